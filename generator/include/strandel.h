@@ -8,10 +8,11 @@
 
 /* STRANDEL_API marks the one exported function; STRANDEL_CALL is its calling convention.
  * On 32-bit Windows the function is stdcall, so its export carries the decorated name
- * _vdgentemplate@96 that callers bind by name. */
+ * _vdgentemplate@96 that callers bind by name. The DLL takes that name from strandel.def alone:
+ * a dllexport here would add MinGW's own spelling, vdgentemplate@96, as a second export. */
 #if defined(_WIN32)
 #  if defined(STRANDEL_BUILDING)
-#    define STRANDEL_API __declspec(dllexport)
+#    define STRANDEL_API
 #  else
 #    define STRANDEL_API __declspec(dllimport)
 #  endif
