@@ -1,5 +1,7 @@
-// process_test.cpp - the real libstrandel.so called by a real program in a directory of its own:
-// output files on disk, messages, exit status, and what a second call in the process does.
+// process_test.cpp - the real library (libstrandel.so, strandel.dll) called by a real program in a
+// directory of its own: output files on disk, messages, exit status, and what a second call in the
+// process does. Output files are the same bytes everywhere; standard output, standard error and
+// the caller's results file end lines as the platform does.
 #include <gtest/gtest.h>
 
 #include "process.hpp"
@@ -42,24 +44,24 @@ TEST_F(Generator, WritesTheFilesTheSkeletonNames) {
         "*.@DOCUMENT_EXTENSION@\n");
     const ProcessResult r = call();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Generating Alpha Beta\n");
+    EXPECT_EQ(r.out, textMode("Generating Alpha Beta\n"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.files(), (Files{{"ab.src", "language Cobol\r\n"}, {"ab.doc", "see *.txt\r\n"}}));
-    EXPECT_EQ(results(), "0\n");
+    EXPECT_EQ(results(), textMode("0\n"));
 }
 
 TEST_F(Generator, FirstCallWithoutSkeletonReadsStandardInput) {
     const ProcessResult r = call({}, "+File:.in\nfrom standard input\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "could not open .//skels//template.skl\n");
+    EXPECT_EQ(r.err, textMode("could not open .//skels//template.skl\n"));
     EXPECT_EQ(dir.files(), (Files{{"ab.in", "from standard input\r\n"}}));
-    EXPECT_EQ(results(), "0\n");
+    EXPECT_EQ(results(), textMode("0\n"));
 }
 
 TEST_F(Generator, StandardInputClosedEndsTheProcessWithStatus2) {
     const ProcessResult r = call({}, std::nullopt);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "could not open .//skels//template.skl\ninput in flex scanner failed\n");
+    EXPECT_EQ(r.err, textMode("could not open .//skels//template.skl\ninput in flex scanner failed\n"));
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(dir.files().empty());
     EXPECT_EQ(results(), "") << "the call never returns";
@@ -71,17 +73,17 @@ TEST_F(Generator, SecondCallCarriesStateAndOutputOver) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.files(), (Files{{"ab.a", "first\r\nsecond\r\n"}, {"ab.b", "third\r\n"}}));
-    EXPECT_EQ(results(), "0\n0\n");
+    EXPECT_EQ(results(), textMode("0\n0\n"));
 }
 
 TEST_F(Generator, LaterCallWithoutSkeletonReturns1AndChangesNothing) {
     skeleton("+File:.a\nfirst\n+File:");
     const ProcessResult r = call({"-", laterSkeleton("x\nafter\n")}, "never read");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "could not open .//skels//template.skl\n");
+    EXPECT_EQ(r.err, textMode("could not open .//skels//template.skl\n"));
     // The third call still starts on the directive line the first one ended on.
     EXPECT_EQ(dir.files(), (Files{{"ab.a", "first\r\n"}, {"abx", "after\r\n"}}));
-    EXPECT_EQ(results(), "0\n1\n0\n");
+    EXPECT_EQ(results(), textMode("0\n1\n0\n"));
 }
 
 }  // namespace
