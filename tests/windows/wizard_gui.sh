@@ -71,8 +71,9 @@ settle() {
     fail "Wine did not settle"
 }
 
+# Whether the program is still running: an ended one stays a zombie until it is waited for.
 running() {
-    kill -0 "$app" 2>/dev/null
+    [ -n "$app" ] && [ -e "/proc/$app" ] && ! sed 's/.*) //' "/proc/$app/stat" 2>/dev/null | grep -q '^Z'
 }
 
 # Waits for the program to end; its exit status goes to $status.
