@@ -1,5 +1,5 @@
 #!/bin/sh
-# plinthor.exe under Wine on a virtual X display, driven by xdotool as a person would drive it:
+# plinthor.exe under Wine on the Wine session's X display, driven by xdotool as a person would:
 # keys typed, Enter, Tab, Alt with mnemonics, Esc and Alt+F4. The files it writes are checked on
 # disk against what the Linux library writes for the same values.
 #   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR
@@ -90,15 +90,16 @@ wait_exit() {
     app=""
 }
 
-desktop_window() {
-    xdotool search --name 'Wine desktop' 2>/dev/null | head -1
+wizard_window() {
+    xdotool search --name '^Veridane - Template Generation Wizard$' 2>/dev/null | head -1
 }
 
-# Waits for the wizard on Wine's desktop and gives the desktop the keyboard.
+# Waits for the wizard's window to show and settle, and gives it the keyboard.
 wait_window() {
-    for _ in $(seq 900); do
+    win=""
+    for _ in $(seq 1800); do
         running || fail "the program ended before its window showed: $(cat "$work/err")"
-        win=$(desktop_window)
+        win=$(wizard_window)
         [ -n "$win" ] && break
         sleep 1
     done
@@ -120,11 +121,10 @@ type_text() {
     settle
 }
 
-# The wizard, cut out of Wine's desktop: everything but the desktop's own background colour.
+# The wizard's window, frame and caption included (Wine draws them).
 screenshot() {
     mkdir -p "$shots"
-    import -display "$DISPLAY" -window "$(desktop_window)" "$work/screen.png"
-    convert "$work/screen.png" -trim +repage "$shots/$1.png"
+    import -display "$DISPLAY" -window "$win" "$shots/$1.png"
     echo "screenshot: $shots/$1.png ($(identify -format '%wx%h' "$shots/$1.png"))"
 }
 

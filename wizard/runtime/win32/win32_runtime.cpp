@@ -81,6 +81,12 @@ OwnedFont makeFont(const char* face, int points, int weight) {
                                  DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
+// The window's base font: "System" at 8 points. Windows has System in one size only, its stock
+// object; asking for 8 points gets that size there, while Wine's scalable stand-in would shrink.
+HFONT systemFont() {
+    return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
 struct TextSize {
     int width;
     int height;  // the font's full cell height
@@ -268,7 +274,7 @@ private:
 
     HINSTANCE module_;
     Win32Runtime::Beep beep_;
-    OwnedFont baseFont_;  // measured for the dialog units only
+    HFONT baseFont_;  // measured for the dialog units only; a stock object, never deleted
     OwnedFont regular_;
     OwnedFont bold_;
     BaseUnits base_{};
@@ -300,12 +306,12 @@ Win32Window::Win32Window(const WindowDefinition& definition, std::span<const Var
     : WindowBase(definition, variables),
       module_(module),
       beep_(beep),
-      baseFont_(makeFont("System", 8, FW_NORMAL)),
+      baseFont_(systemFont()),
       regular_(makeFont("Tahoma", 8, FW_NORMAL)),
       bold_(makeFont("Tahoma", 8, FW_BOLD)),
       handles_(definition.controls.size(), nullptr),
       pictures_(definition.controls.size()) {
-    const TextSize alphabet = measureText(baseFont_.get(), kAlphabet);
+    const TextSize alphabet = measureText(baseFont_, kAlphabet);
     base_ = baseUnits(alphabet.width, alphabet.height);
     registerClass(module);
 
