@@ -126,7 +126,9 @@ printf '+File:.a\nfirst\n+File:' >"$work/skeleton"
 printf 'x\nsecond, still in the file named by the first call\n' >"$work/later"
 compare "a second call carries on where the first ended" ../../later
 
-printf '+File:.a\nfirst\n' >"$work/skeleton"
+# The first skeleton comes from standard input: one read from skels/ would stay open in the
+# library, and Windows lets no one delete an open file, so "-" could not take it away there.
+printf '+File:.a\nfirst\n' >"$work/stdin"
 printf 'after the missing one\n+File:.b\nthird\n' >"$work/later"
 compare "a later call without a skeleton returns 1 and changes nothing" - ../../later
 
