@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -142,7 +141,8 @@ private:
 
 class QtWindow final : public WindowBase, public QObject {
 public:
-    QtWindow(const WindowDefinition& definition, std::span<const Variable> variables, QtRuntime::Beep beep);
+    QtWindow(const WindowDefinition& definition, std::span<const Variable> variables, QtRuntime::Beep beep,
+             const std::optional<QFont>& baseFont);
     ~QtWindow() override;
 
     void beep() override { beep_ ? beep_() : QApplication::beep(); }
@@ -150,7 +150,10 @@ public:
 
     // For the widgets.
     void edited(int feq) { entryEdited(feq); }
-    void focusLost(int feq) { entryFocusLost(feq); }
+    // Widgets that lose the focus while the window is being taken down have nothing to store.
+    void focusLost(int feq) {
+        if (frame_) entryFocusLost(feq);
+    }
     void closeAsked() { closeRequested(); }
     std::size_t limit(int feq, std::size_t length) const { return entryLimit(feq, length); }
 
@@ -221,7 +224,11 @@ void Entry::typeCharacter(char32_t c, bool shift) {
 
 void Entry::paste(QClipboard::Mode mode) {
     QString clip = QGuiApplication::clipboard()->text(mode);
-    clip.truncate(clip.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))));
+    for (qsizetype at = 0; at < clip.size(); ++at)
+        if (clip[at] == u'\r' || clip[at] == u'\n') {
+            clip.truncate(at);
+            break;
+        }
     std::optional<std::string> bytes = toBytes(clip);
     for (const char32_t c : clip.toUcs4())
         if (!codepage::fromUnicode(c) || !fontMetrics().inFontUcs4(c)) bytes.reset();
@@ -260,11 +267,11 @@ void Entry::mouseReleaseEvent(QMouseEvent* event) {
 // --- the window
 
 QtWindow::QtWindow(const WindowDefinition& definition, std::span<const Variable> variables,
-                   QtRuntime::Beep beep)
+                   QtRuntime::Beep beep, const std::optional<QFont>& baseFont)
     : WindowBase(definition, variables),
       beep_(std::move(beep)),
       fonts_(loadFonts()),
-      base_(measure(fonts_.base)),
+      base_(measure(baseFont.value_or(fonts_.base))),
       frame_(std::make_unique<Frame>(*this)) {
     frame_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -291,7 +298,9 @@ QtWindow::QtWindow(const WindowDefinition& definition, std::span<const Variable>
     frame_->activateWindow();
 }
 
-QtWindow::~QtWindow() = default;
+QtWindow::~QtWindow() {
+    close();
+}
 
 const QFont& QtWindow::fontOf(const Control& c) const {
     // A control that declares no font takes its page's, which takes its sheet's.
@@ -310,6 +319,7 @@ QWidget* QtWindow::build(const Control& c) {
         case Kind::Prompt: {
             auto* label = new QLabel(text, frame_.get());
             label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // text starts at the control's top
             if (c.attributes & kIndent) label->setIndent(toPixelsX(4, base_));
             w = label;
             break;
@@ -425,19 +435,20 @@ void QtWindow::moveFocus(int feq) {
 
 void QtWindow::close() {
     if (!frame_) return;
-    frame_->closing = true;
-    frame_->close();
+    const std::unique_ptr<Frame> frame = std::move(frame_);  // from here on, the window is closing
     widgets_.assign(widgets_.size(), nullptr);
-    frame_.reset();
+    frame->closing = true;
+    frame->close();
 }
 
 }  // namespace
 
-QtRuntime::QtRuntime(Beep beep) : beep_(std::move(beep)) {}
+QtRuntime::QtRuntime(Beep beep, std::optional<QFont> baseFont)
+    : beep_(std::move(beep)), baseFont_(std::move(baseFont)) {}
 
 std::unique_ptr<Window> QtRuntime::open(const WindowDefinition& definition,
                                         std::span<const Variable> variables) {
-    return std::make_unique<QtWindow>(definition, variables, beep_);
+    return std::make_unique<QtWindow>(definition, variables, beep_, baseFont_);
 }
 
 }  // namespace ui::qt
