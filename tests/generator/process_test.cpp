@@ -5,7 +5,7 @@
 // platform does.
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 #include <functional>
@@ -16,6 +16,8 @@ namespace strandel::testing {
 namespace {
 
 using Files = std::map<std::string, std::string>;
+
+const std::string kSkeletonMissing = "could not open .//skels//template.skl\n";
 
 class Generator : public ::testing::Test {
 protected:
@@ -84,18 +86,25 @@ TEST_F(Generator, SecondCallCarriesStateAndOutputOver) {
 }
 
 TEST_F(Generator, LaterCallWithoutSkeletonReturns1AndChangesNothing) {
-    skeleton("+File:.a\nfirst\n+File:");
+    const std::string first = "+File:.a\nfirst\n+File:";
+#ifdef _WIN32
+    // The library holds the first skeleton open, and Windows deletes no open file: there the first
+    // skeleton comes from standard input, so that the caller can take skels/template.skl away.
+    const ProcessResult r = call({"-", laterSkeleton("x\nafter\n")}, first);
+    const std::string messages = kSkeletonMissing + kSkeletonMissing;
+#else
+    skeleton(first);
     const ProcessResult r = call({"-", laterSkeleton("x\nafter\n")}, "never read");
+    const std::string messages = kSkeletonMissing;
+#endif
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, textMode("could not open .//skels//template.skl\n"));
+    EXPECT_EQ(r.err, textMode(messages));
     // The third call still starts on the directive line the first one ended on.
     EXPECT_EQ(dir.files(), (Files{{"ab.a", "first\r\n"}, {"abx", "after\r\n"}}));
     EXPECT_EQ(results(), textMode("0\n1\n0\n"));
 }
 
 // Bad inputs: each leaves exactly these messages, this exit status and these files behind.
-
-const std::string kSkeletonMissing = "could not open .//skels//template.skl\n";
 
 TEST_F(Generator, SkeletonPathThatIsADirectoryFallsBackToStandardInput) {
     fs::create_directories(dir.path() / "skels" / "template.skl");

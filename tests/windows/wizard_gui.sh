@@ -57,13 +57,14 @@ wine_ticks() {
     echo "$total"
 }
 
-# Waits until Wine has used no CPU for three seconds in a row (or the program has ended).
+# Waits until Wine has been quiet for three seconds in a row (or the program has ended): at most
+# 5 ticks (50 ms) of CPU time a second, since the server keeps a few timers going even when idle.
 settle() {
     last=-1
     quiet=0
     for _ in $(seq 1800); do
         now=$(wine_ticks)
-        if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        if [ "$last" -ge 0 ] && [ $((now - last)) -le 5 ]; then quiet=$((quiet + 1)); else quiet=0; fi
         [ "$quiet" -ge 3 ] && return 0
         last=$now
         sleep 1
