@@ -90,6 +90,7 @@ TEST_F(Generator, LaterCallWithoutSkeletonReturns1AndChangesNothing) {
 #ifdef _WIN32
     // The library holds the first skeleton open, and Windows deletes no open file: there the first
     // skeleton comes from standard input, so that the caller can take skels/template.skl away.
+    fs::create_directories(dir.path() / "skels");
     const ProcessResult r = call({"-", laterSkeleton("x\nafter\n")}, first);
     const std::string messages = kSkeletonMissing + kSkeletonMissing;
 #else
