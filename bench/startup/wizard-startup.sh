@@ -53,9 +53,15 @@ report() {
 
 printf '%-32s %11s %11s %11s %14s\n' "program ($runs starts)" "median" "fastest" "slowest" "peak RSS"
 report "plinthor (Qt, Xvfb)" "$build/wizard/plinthor"
-if [ -f "$mingw/wizard/plinthor.exe" ] && command -v wine >/dev/null; then
-    export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$mingw/wineprefix}"
-    wineboot -i >/dev/null 2>&1 || true
-    cp "$mingw/generator/strandel.dll" "$work/run/" 2>/dev/null || true
-    report "plinthor.exe (Wine, Xvfb)" wine "$mingw/wizard/plinthor.exe"
+if [ -f "$mingw/bin/plinthor.exe" ] && command -v wine >/dev/null; then
+    # The program and its DLL side by side, and Wine's server and services already up, as on a
+    # desktop where Wine runs: what is measured is the program's own start.
+    mkdir -p "$work/app"
+    cp "$mingw/bin/plinthor.exe" "$mingw/bin/strandel.dll" "$work/app/"
+    export WINEPREFIX="${STRANDEL_WINEPREFIX:-$root/build/wineprefix}" WINEARCH=win32 WINEDEBUG=-all
+    "$root/scripts/wine-run" --prepare
+    wineserver -p
+    wine wineboot.exe >/dev/null 2>&1 || true
+    report "plinthor.exe (Wine, Xvfb)" "$root/scripts/wine-run" "$work/app/plinthor.exe"
+    wineserver -k || true
 fi
