@@ -27,8 +27,6 @@ constexpr std::array<PageEntry, 4> kPages{{
 }};
 constexpr std::uint8_t kLastPage = kPages.size();
 
-using Title = std::array<char, 50>;  // left-aligned, padded with blanks
-
 void assign(Title& title, std::string_view text) {
     title.fill(' ');
     std::memcpy(title.data(), text.data(), std::min(text.size(), title.size()));
@@ -72,14 +70,9 @@ void back(ui::Window& window, std::uint8_t& page, Title& title) {
 
 }  // namespace
 
-int runWizard(ui::Runtime& runtime, Generate generate) {
-    Title title;
-    title.fill(' ');
-    std::uint8_t page = 1;
-    MYTPLOPTS record{};
-
+std::array<ui::Variable, 7> bindVariables(Title& title, MYTPLOPTS& record) {
     using Type = ui::Variable::Type;
-    const std::array<ui::Variable, 7> variables{{
+    return {{
         {Type::Padded, title.data(), title.size()},
         {Type::Terminated, record.NAME_LONG, sizeof record.NAME_LONG},
         {Type::Terminated, record.NAME_SHORT, sizeof record.NAME_SHORT},
@@ -88,6 +81,15 @@ int runWizard(ui::Runtime& runtime, Generate generate) {
         {Type::Terminated, record.EXTERN_EXT, sizeof record.EXTERN_EXT},
         {Type::Terminated, record.DOC_EXT, sizeof record.DOC_EXT},
     }};
+}
+
+int runWizard(ui::Runtime& runtime, Generate generate) {
+    Title title;
+    title.fill(' ');
+    std::uint8_t page = 1;
+    MYTPLOPTS record{};
+
+    const std::array<ui::Variable, 7> variables = bindVariables(title, record);
     const std::unique_ptr<ui::Window> window = runtime.open(kWizardWindow, variables);
     showPage(*window, page, title);
 

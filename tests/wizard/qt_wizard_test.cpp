@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "qt_session.hpp"
+#include "wizard_procedure.hpp"
 #include "wizard_window.hpp"
 
 using namespace plinthor::testing;
@@ -394,18 +395,9 @@ private slots:
         QVERIFY(own.save(dir.filePath("own.gif"), "GIF") || own.save(dir.filePath("own.gif"), "PNG"));
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
-        std::array<char, 50> title{};
+        plinthor::Title title{};
         MYTPLOPTS record{};
-        using Type = ui::Variable::Type;
-        const std::array<ui::Variable, 7> variables{{
-            {Type::Padded, title.data(), title.size()},
-            {Type::Terminated, record.NAME_LONG, sizeof record.NAME_LONG},
-            {Type::Terminated, record.NAME_SHORT, sizeof record.NAME_SHORT},
-            {Type::Terminated, record.LANGUAGE, sizeof record.LANGUAGE},
-            {Type::Terminated, record.SOURCE_EXT, sizeof record.SOURCE_EXT},
-            {Type::Terminated, record.EXTERN_EXT, sizeof record.EXTERN_EXT},
-            {Type::Terminated, record.DOC_EXT, sizeof record.DOC_EXT},
-        }};
+        const std::array<ui::Variable, 7> variables = plinthor::bindVariables(title, record);
         ui::qt::QtRuntime runtime;
         std::unique_ptr<ui::Window> window = runtime.open(plinthor::kWizardWindow, variables);
         const auto shown = [] { return control<QLabel>("?WIZARDIMAGE")->pixmap(); };

@@ -259,18 +259,9 @@ TEST(WindowEvents, AFocusedChangedEntryStoresBeforeAButtonOrCloseActs) {
         {"Esc", [](HeadlessWindow& w) { w.key('\x1b'); }, {ui::EventKind::CloseWindow, 0}},
     };
     for (const StoreCase& c : cases) {
-        std::array<char, 50> title{};
+        Title title{};
         MYTPLOPTS record{};
-        using Type = ui::Variable::Type;
-        const std::array<ui::Variable, 7> variables{{
-            {Type::Padded, title.data(), title.size()},
-            {Type::Terminated, record.NAME_LONG, sizeof record.NAME_LONG},
-            {Type::Terminated, record.NAME_SHORT, sizeof record.NAME_SHORT},
-            {Type::Terminated, record.LANGUAGE, sizeof record.LANGUAGE},
-            {Type::Terminated, record.SOURCE_EXT, sizeof record.SOURCE_EXT},
-            {Type::Terminated, record.EXTERN_EXT, sizeof record.EXTERN_EXT},
-            {Type::Terminated, record.DOC_EXT, sizeof record.DOC_EXT},
-        }};
+        const std::array<ui::Variable, 7> variables = bindVariables(title, record);
         std::deque<Step> none;
         HeadlessWindow w(kWizardWindow, variables, none);
         w.enable(Back);
