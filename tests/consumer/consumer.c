@@ -7,7 +7,9 @@
 
 int main(void) {
     MYTPLOPTS opts;
-    memset(&opts, 0, sizeof opts);
+    /* Bytes after each NUL carry no meaning; fill them with a byte the skeleton never holds, so
+     * that a library reading past a field's end would show it in the files. */
+    memset(&opts, 0xAB, sizeof opts);
     strcpy(opts.NAME_LONG, "Ledger Report");
     strcpy(opts.NAME_SHORT, "ledgr");
     strcpy(opts.LANGUAGE, "Fortran");

@@ -35,4 +35,9 @@ grep -q "Ledger Report" "$work/cmake/ledgr.txt"
 grep -q "Language:    Fortran" "$work/cmake/ledgr.tpl"
 grep -q '\.inc' "$work/cmake/ledgr.ext"
 grep -q "Ledger Report" "$work/cmake/stdout"
+# The record's filler byte 0xAB lies past every field's NUL; none of it may reach the output.
+if LC_ALL=C grep -q "$(printf '\253')" "$work"/cmake/ledgr.* "$work/cmake/stdout"; then
+    echo "a field was read past its NUL"
+    exit 1
+fi
 echo "installed library, CMake package and pkg-config: files written"
