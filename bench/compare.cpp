@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // compare.cpp - the whole-process comparison: the library through its C caller, the flex peers and
 // cat-to-a-file on the same synthetic skeletons, in alternating runs, printed as one table.
 //

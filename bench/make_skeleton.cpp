@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_skeleton.cpp - writes one synthetic skeleton to a file, for profiling a single run.
 //
 //   strandel_make_skeleton plain|dense|files|long-line MIB FILE

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* measure.c - runs one program and reports its wall time, CPU time, peak resident memory and exit
  * status, as one line appended to a result file.
  *

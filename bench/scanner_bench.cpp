@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scanner_bench.cpp - the scanner core in memory: the synthetic skeletons read from memory, the
 // output counted and dropped, so that only scanning and text-mode work is measured.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // skeletons.cpp - the synthetic skeletons: pseudo-random lines from a fixed seed, cut to size.
 #include "skeletons.hpp"
 

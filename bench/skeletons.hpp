@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // skeletons.hpp - synthetic skeletons for the benchmarks: the same bytes for a kind and a size on
 // every run, produced in pieces so that a 256 MB skeleton never has to be held whole.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One warning set for all of our own targets.
 function(strandel_warnings target)
   if(MSVC)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one test program under Valgrind's memcheck, following every program it starts, and fails
 # when any of those processes had a memory error or a definitely lost block; their reports are
 # shown. The memcheck preset runs every test program of the suite through this script.

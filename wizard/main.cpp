@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp - plinthor: runs the wizard and ends.
 #include <QApplication>
 

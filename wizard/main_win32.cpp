@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main_win32.cpp - plinthor.exe: runs the wizard on native Win32 controls and ends.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wizard_procedure.cpp - the wizard's pages and buttons.
 #include "wizard_procedure.hpp"
 

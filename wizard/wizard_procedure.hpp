@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wizard_procedure.hpp - the whole behaviour of plinthor: four pages, Back and Next, and on
 // Finish the six values handed to the generator.
 #pragma once

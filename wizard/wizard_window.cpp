@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wizard_window.cpp - the wizard window's controls, in dialog units relative to the client area.
 #include "wizard_window.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wizard_window.hpp - the wizard's only window, as data: four pages on a sheet beside a side
 // image, five buttons below.
 #pragma once

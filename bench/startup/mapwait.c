@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* mapwait.c - starts a program and reports how long it took until a window with the given title
  * was mapped on the X display, and the program's peak resident memory by then.
  *

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Start-up of the wizard: time from process start to its window being mapped under Xvfb (median
 # of ten runs) and peak resident memory at that moment; plinthor, and plinthor.exe under Wine
 # when a Windows build is there (reported only).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* strandel.h - the template generator's only public interface: the options record and
  * vdgentemplate. Plain C so that any caller, C or C++, on Linux or 32-bit Windows, can use it. */
 #ifndef STRANDEL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // automaton.hpp - the scanner's deterministic automaton, built by the compiler from the rules.
 //
 // Bytes are first mapped to equivalence classes: every byte that occurs in a literal gets a class

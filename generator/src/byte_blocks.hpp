@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // byte_blocks.hpp - work on blocks of bytes many at a time: finding the next of a few byte values,
 // comparing short texts, copying text with every LF stored as CR LF. SSE2 where the processor has
 // it, portable code everywhere else; both give the same results.

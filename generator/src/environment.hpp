@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // environment.hpp - everything the scanner needs from outside: raw byte sources and sinks, the
 // standard streams, file creation and the process exit of a fatal error. The library runs on
 // the C standard streams; tests run the same scanner in memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // record.hpp - read access to the fields of a MYTPLOPTS copy.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // rules.hpp - the skeleton language: twelve rules in two start states, in priority order.
 #pragma once
 

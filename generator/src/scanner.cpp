@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scanner.cpp - the skeleton scanner's run loop, buffer and rule actions.
 #include "scanner.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scanner.hpp - the skeleton scanner: copies the skeleton to the current output, replacing
 // placeholders by record fields and switching output files at file directives.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stdio_environment.cpp - byte sources and sinks over FILE streams, opened in binary mode: the
 // text-mode translation is ours, so that every platform writes the same bytes.
 #include "stdio_environment.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stdio_environment.hpp - the scanner's environment on the C standard streams: what the library
 // uses in a real process.
 #pragma once

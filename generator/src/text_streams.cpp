@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_streams.cpp - text-mode reading and writing.
 #include "text_streams.hpp"
 

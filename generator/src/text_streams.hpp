@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_streams.hpp - text mode of our own, the same on every platform, so that one skeleton gives
 // the same files everywhere: reading turns CR LF into LF and stops at Ctrl-Z; output files store
 // LF as CR LF.

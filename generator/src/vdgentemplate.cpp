@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vdgentemplate.cpp - the library's one exported function and the one process-wide scanner.
 #include <new>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* consumer.c - a program built against the installed library, as any other program would be:
  * only the public header and the library. */
 #include <stdio.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the library from a build tree into a fresh prefix, builds a C program against it twice
 # (CMake package, pkg-config), and runs both on the example skeleton. Both must write the same
 # files, and those files must hold the program's values.

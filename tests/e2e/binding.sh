@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # plinthor binds vdgentemplate from libstrandel when it is loaded. Installed, it finds the library
 # beside its own tree; without the library it does not start at all.
 #   binding.sh BUILD_DIR

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The real plinthor in a real X server, driven by xdotool as a person would drive it: type the six
 # values with Tab and Enter, Finish, and find the files on disk; Cancel and Esc write nothing.
 # Saves a screenshot of each page.

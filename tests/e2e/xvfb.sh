@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # xvfb.sh - sourced by the end-to-end tests: a private X display, and helpers to drive and
 # photograph a window on it.
 

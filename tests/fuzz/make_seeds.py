@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """make_seeds.py - writes the fuzz target's seed corpus (tests/fuzz/corpus): one small input per
 edge case of the skeleton language, in the layout that scanner_fuzz.cpp decodes.
 

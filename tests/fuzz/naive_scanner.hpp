@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // naive_scanner.hpp - a deliberately plain model of the skeleton language for differential fuzzing:
 // it shares no code or table with the library and tries every rule's text at every position.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fuzzes the scanner for SECONDS on one core, starting from the committed seeds. New inputs that
 # reach new code are kept in WORKDIR/corpus (the seeds stay as committed); an input that shows a
 # difference is saved in WORKDIR/findings and the run fails. libFuzzer's output goes to

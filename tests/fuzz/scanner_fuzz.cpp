@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scanner_fuzz.cpp - libFuzzer target: the real scanner, in memory, against the naive model of the
 // skeleton language. Any difference in standard output, files, messages or the fatal exit aborts.
 //

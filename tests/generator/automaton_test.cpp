@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // automaton_test.cpp - the compiled tables against the rules they came from, and the grid printed
 // so a reader can see it (ctest --output-on-failure -V shows it).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // byte_blocks_test.cpp - the block helpers against plain byte loops, for the portable and the SSE2
 // versions alike, at every length, position and alignment that matters for 16-byte blocks.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The shared library's dynamic symbol table defines vdgentemplate and nothing else.
 set -eu
 symbols=$(nm -D --defined-only "$1" | awk '{ print $3 }')

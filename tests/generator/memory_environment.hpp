@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // memory_environment.hpp - a scanner environment held in memory: files, standard streams and the
 // fatal exit become data a test can look at, and reads come in blocks of chosen sizes.
 #pragma once

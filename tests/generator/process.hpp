@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process.hpp - runs a program in a directory of its own with chosen standard input, and gives
 // back its exit status and what it wrote, for tests at the level of a whole process. On POSIX
 // systems and on Windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process_test.cpp - the real library (libstrandel.so, strandel.dll) called by a real program in a
 // directory of its own: output files on disk, messages, exit status, what a second call in the
 // process does, and what the bad inputs a user can give it do. Output files are the same bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // scanner_test.cpp - the scanner object in memory: skeleton in, standard output, files and
 // messages out, for every way the input can be cut into reads.
 #include <gtest/gtest.h>

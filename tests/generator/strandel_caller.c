@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* strandel_caller.c - calls the real library the way a program does, for the process-level tests.
  *
  *   strandel_caller [--results FILE] NAME_LONG NAME_SHORT LANGUAGE SOURCE_EXT EXTERN_EXT DOC_EXT

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Windows binaries' tables, as the loader reads them: strandel.dll exports _vdgentemplate@96
 # and nothing else; plinthor.exe is a GUI program that imports exactly that name, by name, from
 # strandel.dll; and neither needs a DLL but Windows' own, the compiler's run-time support being

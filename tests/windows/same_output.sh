@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The same skeletons and records through the Linux library and through strandel.dll under Wine:
 # the output files must be byte-identical, and standard output, standard error, the calls' results
 # and the exit status the same, each stream with its platform's line ending (LF, CR LF).

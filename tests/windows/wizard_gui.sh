@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # plinthor.exe under Wine on the Wine session's X display, driven by xdotool as a person would:
 # keys typed, Enter, Tab, Alt with mnemonics, Esc and Alt+F4. The files it writes are checked on
 # disk against what the Linux library writes for the same values.

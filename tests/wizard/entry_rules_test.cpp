@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry_rules_test.cpp - the entries' input rules, the code page and the dialog-unit arithmetic,
 // without any window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_finish_test.cpp - Finish and Cancel with the real generator library, in a temporary current
 // directory. The library keeps its state for the whole process, so each run is a process of its
 // own: ctest starts this program once per test function.

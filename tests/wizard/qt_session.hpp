@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_session.hpp - runs the real wizard procedure on the Qt runtime while a script of user actions
 // plays: each step runs when the window waits for events, and a step may wait for a condition.
 #pragma once

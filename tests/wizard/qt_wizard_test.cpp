@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_wizard_test.cpp - the wizard on real Qt widgets (offscreen): pages and buttons, the entries'
 // input rules as typed and pasted, the keys, and the layout in pixels. The generator is replaced by
 // a function that keeps what it was given; Finish with the real library runs in qt_finish_test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wizard_procedure_test.cpp - the wizard procedure over the shared window state, with a headless
 // backend in place of a toolkit: pages, buttons, the default button, Finish and Cancel.
 #include <gtest/gtest.h>

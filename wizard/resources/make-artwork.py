@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the plinthor wizard artwork (template.gif, finish.gif, veridane.ico) from code; standard library only."""
 
 # Run it from anywhere: the three files are written next to this script. The

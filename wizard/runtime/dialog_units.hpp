@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dialog_units.hpp - dialog units to pixels, from the metrics of the window's base font. Pure
 // arithmetic, shared by every backend and testable without a window.
 #pragma once

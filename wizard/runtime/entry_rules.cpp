@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry_rules.cpp - the entries' input rules and the Windows-1252 code page.
 #include "entry_rules.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry_rules.hpp - what an entry does with a typed character, a paste, a store and a refresh.
 // Text here is single-byte, in the window's code page; both backends apply the same rules.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window.hpp - the UI runtime as the wizard procedure sees it: open a window from its definition
 // with bound variables, take its events one by one, and change its controls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_base.cpp - the state and rules every backend's window shares.
 #include "window_base.hpp"
 

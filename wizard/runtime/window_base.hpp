@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_base.hpp - what every backend's window shares: the controls' states, the default button,
 // the selected page, focus order, the event queue, and the rules that tie them together. A backend
 // reports user actions to it and shows the state changes it asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_definition.hpp - a window held as data: its frame and a table of controls laid out in
 // dialog units. Backends build real windows from it; nothing here knows a toolkit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_runtime.cpp - windows built from a definition out of Qt widgets. Each widget reports what
 // the user does to the shared window state, and shows what that state asks for.
 #include "qt_runtime.hpp"

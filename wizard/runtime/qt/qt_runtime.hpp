@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qt_runtime.hpp - the UI runtime on Qt 6 Widgets.
 #pragma once
 

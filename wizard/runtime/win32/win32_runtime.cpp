@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // win32_runtime.cpp - windows built from a definition out of native Win32 controls. The window
 // procedure translates messages into the shared window state's user actions and shows what that
 // state asks for; what a key or a button means is decided there, not here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // win32_runtime.hpp - the UI runtime on native Win32 controls: ANSI windows whose text is in the
 // system's code page, the same bytes the bound variables hold.
 #pragma once
