@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// naive_scanner.hpp - a deliberately plain model of the skeleton language for differential fuzzing:
-// it shares no code or table with the library and tries every rule's text at every position.
+// naive_model.hpp - a deliberately plain model of the skeleton language, the oracle of the scanner
+// tests and of the differential fuzz target. It shares no code or table with the library: it
+// applies text mode to the whole input first, then at every position tries the text of every
+// rule of the current state and takes the longest, the lower rule on a tie.
 #pragma once
 
 #include <array>
@@ -13,11 +15,12 @@
 #include <string_view>
 #include <utility>
 
+#include "placeholders.hpp"
 #include "strandel.h"
 
-namespace strandel::fuzz {
+namespace strandel::testing {
 
-// What a run leaves behind, in the terms a user sees.
+// What runs leave behind, in the terms a user sees.
 struct Observed {
     std::string out;
     std::string err;
@@ -27,15 +30,18 @@ struct Observed {
     bool operator==(const Observed&) const = default;
 };
 
-class NaiveScanner {
+class NaiveModel {
 public:
     using NamePredicate = std::function<bool(const std::string&)>;
 
-    NaiveScanner(const MYTPLOPTS& record, NamePredicate refusesOpen, NamePredicate refusesWrite)
+    // refusesOpen: names whose file cannot be created; refusesWrite: files that take no bytes.
+    explicit NaiveModel(const MYTPLOPTS& record, NamePredicate refusesOpen = nullptr,
+                        NamePredicate refusesWrite = nullptr)
         : record_(record), refusesOpen_(std::move(refusesOpen)), refusesWrite_(std::move(refusesWrite)) {}
 
-    // One scan of one input stream. Returns false when the scan ended the process.
-    bool run(const std::string& raw, bool interactive, bool lastReadFails) {
+    // One scan of one input stream, state and output carried over from the previous one.
+    // Returns false when the scan ended the process.
+    bool run(std::string_view raw, bool interactive = false, bool lastReadFails = false) {
         bool fails = lastReadFails;
         const std::string data = readText(raw, interactive, fails);
         std::size_t at = 0;
@@ -65,31 +71,27 @@ public:
 private:
     enum class Current { StandardOutput, None, File };
 
-    static constexpr std::array<std::string_view, 6> kPlaceholders{
-        "@TEMPLATE_NAME_SHORT@", "@TEMPLATE_NAME@",      "@SOURCE_LANGUAGE@",
-        "@DOCUMENT_EXTENSION@",  "@EXTERNAL_EXTENSION@", "@SOURCE_EXTENSION@"};
-    // Offset and capacity in the record of the field each placeholder writes, in the same order.
-    static constexpr std::array<std::array<std::size_t, 2>, 6> kPlaceholderFields{
-        {{64, 6}, {0, 64}, {70, 9}, {89, 5}, {84, 5}, {79, 5}}};
     static constexpr std::string_view kDirective = "+File:";
     static constexpr std::size_t kLongestName = 259;
+    static constexpr int kDirectiveRule = static_cast<int>(kPlaceholders.size()) + 1;
 
     // Text mode: a file's data ends at its first Ctrl-Z, and CR LF reads as LF. A CR that is the
     // last byte before a failed read cannot be told from the first half of a CR LF, so it is
     // never delivered.
-    static std::string readText(std::string raw, bool interactive, bool& fails) {
+    static std::string readText(std::string_view raw, bool interactive, bool& fails) {
         if (!interactive) {
             const std::size_t z = raw.find('\x1a');
-            if (z != std::string::npos) {
-                raw.resize(z);
+            if (z != std::string_view::npos) {
+                raw = raw.substr(0, z);
                 fails = false;  // nothing behind the Ctrl-Z is read, so no read can fail
             }
         }
-        if (fails && !raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (fails && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string text;
+        text.reserve(raw.size());
         for (std::size_t i = 0; i < raw.size(); ++i) {
             if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-            text += raw[i];
+            text.push_back(raw[i]);
         }
         return text;
     }
@@ -110,69 +112,75 @@ private:
         return true;
     }
 
-    // Rules are numbered 1 to 12 in priority order. Every rule of the state is tried, in order,
-    // and a later one wins only with a strictly longer match.
+    // Rules are numbered in priority order: the placeholders first, then "+File:", the newline
+    // and any other byte; on a directive line a run of name characters, the newline and any other
+    // byte. Every rule of the state is tried, in order, and a later one wins only with a strictly
+    // longer match. A literal whose first byte is not the one at hand cannot match and is passed
+    // over at once.
     std::pair<int, std::size_t> longestMatch(std::string_view rest) const {
         std::pair<int, std::size_t> best{0, 0};
         const auto consider = [&](int rule, std::size_t length) {
             if (length > best.second) best = {rule, length};
         };
         if (!inFileName_) {
-            for (std::size_t r = 0; r < kPlaceholders.size(); ++r)
-                if (startsWith(rest, kPlaceholders[r])) consider(int(r) + 1, kPlaceholders[r].size());
-            if (startsWith(rest, kDirective)) consider(7, kDirective.size());
-            if (rest[0] == '\n') consider(8, 1);
-            if (rest[0] != '\n') consider(9, 1);
+            if (startsSomeLiteral(rest[0])) {
+                for (std::size_t r = 0; r < kPlaceholders.size(); ++r)
+                    if (startsWith(rest, kPlaceholders[r].text))
+                        consider(int(r) + 1, kPlaceholders[r].text.size());
+                if (startsWith(rest, kDirective)) consider(kDirectiveRule, kDirective.size());
+            }
+            if (rest[0] == '\n') consider(kDirectiveRule + 1, 1);
+            if (rest[0] != '\n') consider(kDirectiveRule + 2, 1);
         } else {
-            consider(10, nameRun(rest));
-            if (rest[0] == '\n') consider(11, 1);
-            if (rest[0] != '\n') consider(12, 1);
+            consider(kDirectiveRule + 3, nameRun(rest));
+            if (rest[0] == '\n') consider(kDirectiveRule + 4, 1);
+            if (rest[0] != '\n') consider(kDirectiveRule + 5, 1);
         }
         return best;
+    }
+
+    // Whether some placeholder or the directive begins with byte c.
+    static bool startsSomeLiteral(char c) {
+        static const std::array<bool, 256> starts = [] {
+            std::array<bool, 256> table{};
+            for (const Placeholder& p : kPlaceholders) table[static_cast<unsigned char>(p.text[0])] = true;
+            table[static_cast<unsigned char>(kDirective[0])] = true;
+            return table;
+        }();
+        return starts[static_cast<unsigned char>(c)];
     }
 
     // Whether more input could still make a longer match here.
     bool couldGrow(std::string_view rest) const {
         if (inFileName_) return nameRun(rest) == rest.size();
-        for (std::string_view literal : kPlaceholders)
-            if (rest.size() < literal.size() && startsWith(literal, rest)) return true;
+        for (const Placeholder& p : kPlaceholders)
+            if (rest.size() < p.text.size() && startsWith(p.text, rest)) return true;
         return rest.size() < kDirective.size() && startsWith(kDirective, rest);
     }
 
     void act(int rule, std::string_view text) {
-        if (rule >= 1 && rule <= 6) {
-            const auto [offset, capacity] = kPlaceholderFields[std::size_t(rule - 1)];
-            write(field(offset, capacity));
-        } else if (rule == 7) {
+        if (rule >= 1 && rule < kDirectiveRule) {
+            write(placeholderValue(kPlaceholders[std::size_t(rule - 1)], record_));
+        } else if (rule == kDirectiveRule) {
             inFileName_ = true;
-        } else if (rule == 8 || rule == 9) {
+        } else if (rule == kDirectiveRule + 1 || rule == kDirectiveRule + 2) {
             write(text);
-        } else if (rule == 10) {
+        } else if (rule == kDirectiveRule + 3) {
             openNext(text);
-        } else if (rule == 11) {
+        } else if (rule == kDirectiveRule + 4) {
             inFileName_ = false;
         }
     }
 
-    std::string field(std::size_t offset, std::size_t capacity) const {
-        const char* bytes = reinterpret_cast<const char*>(&record_) + offset;
-        std::string text;
-        for (std::size_t i = 0; i < capacity && bytes[i] != '\0'; ++i) text += bytes[i];
-        return text;
-    }
-
+    // Byte by byte, so that a newline bound for a file is stored as CR LF.
     void write(std::string_view text) {
-        switch (current_) {
-            case Current::StandardOutput: seen_.out += text; return;
-            case Current::None: return;
-            case Current::File:
-                if (fileRefusesWrites_) return;
-                std::string& file = seen_.files[fileName_];
-                for (char c : text) {
-                    if (c == '\n') file += '\r';
-                    file += c;
-                }
-                return;
+        const bool toFile = current_ == Current::File;
+        std::string* to = toFile ? (fileRefusesWrites_ ? nullptr : file_)
+                                 : (current_ == Current::StandardOutput ? &seen_.out : nullptr);
+        if (to == nullptr) return;
+        for (char c : text) {
+            if (c == '\n' && toFile) to->push_back('\r');
+            to->push_back(c);
         }
     }
 
@@ -186,16 +194,18 @@ private:
 
     void openNext(std::string_view suffix) {
         flushCurrent();
-        const std::string name = field(64, 6) + std::string(suffix);
-        if (name.size() > kLongestName || refusesOpen_(name)) {
+        const std::string name =
+            std::string(placeholderValue(placeholderFor("NAME_SHORT"), record_)) + std::string(suffix);
+        if (name.size() > kLongestName || (refusesOpen_ && refusesOpen_(name))) {
             seen_.err += "could not open " + name + "\n";
             current_ = Current::None;
             return;
         }
-        seen_.files[name].clear();
+        file_ = &seen_.files[name];
+        file_->clear();
         current_ = Current::File;
         fileName_ = name;
-        fileRefusesWrites_ = refusesWrite_(name);
+        fileRefusesWrites_ = refusesWrite_ && refusesWrite_(name);
         writeFailureReported_ = false;
     }
 
@@ -205,9 +215,10 @@ private:
     bool inFileName_ = false;
     Current current_ = Current::StandardOutput;
     std::string fileName_;
+    std::string* file_ = nullptr;  // the text of the file named fileName_, in seen_.files
     bool fileRefusesWrites_ = false;
     bool writeFailureReported_ = false;
     Observed seen_;
 };
 
-}  // namespace strandel::fuzz
+}  // namespace strandel::testing
