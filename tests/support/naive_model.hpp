@@ -44,15 +44,24 @@ public:
     bool run(std::string_view raw, bool interactive = false, bool lastReadFails = false) {
         bool fails = lastReadFails;
         const std::string data = readText(raw, interactive, fails);
+        const std::string_view text = data;
+        // Bytes that rules 8 and 9 copy are written together, as one piece, before the next
+        // match that is not a copy acts; the output is the same as byte by byte, only cheaper.
+        std::size_t copyFrom = 0;
         std::size_t at = 0;
-        while (at < data.size()) {
-            const std::string_view rest = std::string_view(data).substr(at);
+        while (at < text.size()) {
+            const std::string_view rest = text.substr(at);
             // A read that fails leaves the token it would have completed unfinished.
             if (fails && couldGrow(rest)) break;
             const auto [rule, length] = longestMatch(rest);
-            act(rule, rest.substr(0, length));
+            if (!isCopy(rule)) {
+                write(text.substr(copyFrom, at - copyFrom));
+                act(rule, rest.substr(0, length));
+                copyFrom = at + length;
+            }
             at += length;
         }
+        write(text.substr(copyFrom, at - copyFrom));
         flushCurrent();
         if (fails) {
             seen_.err += "input in flex scanner failed\n";
@@ -89,9 +98,13 @@ private:
         if (fails && !raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string text;
         text.reserve(raw.size());
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-            text.push_back(raw[i]);
+        for (std::size_t i = 0; i < raw.size();) {
+            // Up to the next CR, then the CR itself unless a LF follows it.
+            std::size_t cr = raw.find('\r', i);
+            if (cr == std::string_view::npos) cr = raw.size();
+            text.append(raw.substr(i, cr - i));
+            if (cr < raw.size() && !(cr + 1 < raw.size() && raw[cr + 1] == '\n')) text.push_back('\r');
+            i = cr + 1;
         }
         return text;
     }
@@ -158,6 +171,8 @@ private:
         return rest.size() < kDirective.size() && startsWith(kDirective, rest);
     }
 
+    static bool isCopy(int rule) { return rule == kDirectiveRule + 1 || rule == kDirectiveRule + 2; }
+
     void act(int rule, std::string_view text) {
         if (rule >= 1 && rule < kDirectiveRule) {
             write(placeholderValue(kPlaceholders[std::size_t(rule - 1)], record_));
@@ -172,15 +187,16 @@ private:
         }
     }
 
-    // Byte by byte, so that a newline bound for a file is stored as CR LF.
+    // A newline bound for a file is stored as CR LF.
     void write(std::string_view text) {
-        const bool toFile = current_ == Current::File;
-        std::string* to = toFile ? (fileRefusesWrites_ ? nullptr : file_)
-                                 : (current_ == Current::StandardOutput ? &seen_.out : nullptr);
-        if (to == nullptr) return;
-        for (char c : text) {
-            if (c == '\n' && toFile) to->push_back('\r');
-            to->push_back(c);
+        if (text.empty()) return;
+        if (current_ == Current::StandardOutput) {
+            seen_.out.append(text);
+        } else if (current_ == Current::File && !fileRefusesWrites_) {
+            for (char c : text) {
+                if (c == '\n') file_->push_back('\r');
+                file_->push_back(c);
+            }
         }
     }
 
