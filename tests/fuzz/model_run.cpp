@@ -2,6 +2,8 @@
 // model_run.cpp - the naive model's side of the fuzz target. Built without sanitizers (see
 // CMakeLists.txt): the model is the oracle, not what is under test, and sanitizing its
 // byte-at-a-time work cost more than the scanner itself. The sanitized scanner tests run it too.
+#include <utility>
+
 #include "fuzz_case.hpp"
 
 namespace strandel::fuzz {
@@ -14,7 +16,7 @@ testing::Observed runModel(const Case& c) {
         const bool last = i + 1 == c.streams.size();
         if (!model.run(c.streams[i], c.interactive, last && c.lastReadFails)) break;
     }
-    return model.observed();
+    return std::move(model).observed();
 }
 
 }  // namespace strandel::fuzz

@@ -45,6 +45,7 @@ public:
         bool fails = lastReadFails;
         const std::string data = readText(raw, interactive, fails);
         const std::string_view text = data;
+        if (current_ == Current::StandardOutput) seen_.out.reserve(seen_.out.size() + text.size());
         // Bytes that rules 8 and 9 copy are written together, as one piece, before the next
         // match that is not a copy acts; the output is the same as byte by byte, only cheaper.
         std::size_t copyFrom = 0;
@@ -71,8 +72,14 @@ public:
         return true;
     }
 
-    Observed observed() const {
+    Observed observed() const& {
         Observed o = seen_;
+        if (current_ == Current::File) o.openFiles.insert(fileName_);
+        return o;
+    }
+    // The same, for a model that is done with.
+    Observed observed() && {
+        Observed o = std::move(seen_);
         if (current_ == Current::File) o.openFiles.insert(fileName_);
         return o;
     }
