@@ -7,7 +7,7 @@
 //   0       flags: 1 interactive source, 2 the last read fails instead of ending,
 //           4 some output files cannot be opened, 8 some cannot be written,
 //           16 two runs, the skeleton split in two streams at `split`,
-//           32 a long run of `fill` bytes goes into the skeleton
+//           32 a long run of `fill` bytes goes into the skeleton; 64 and 128 are free
 //   1       salt that picks which file names fail to open or to be written
 //   2-3     split (big-endian, modulo the skeleton's length + 1)
 //   4-5     where a run of `fill` bytes goes in the skeleton (modulo length + 1)
