@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // compare.cpp - the whole-process comparison: the library through its C caller, the flex peers and
-// cat-to-a-file on the same synthetic skeletons, in alternating runs, printed as one table.
+// the two copy limits (cat to a file, and a plain read/write copy) on the same synthetic
+// skeletons, in alternating runs, printed as one table.
 //
-//   strandel_compare --measure PATH --caller PATH --flex-cf PATH --flex PATH
+//   strandel_compare --measure PATH --caller PATH --flex-cf PATH --flex PATH --copy PATH
 //                    [--sizes 1,64] [--kinds plain,dense,files,long-line] [--runs 5] [--limit 10]
 //                    [--dir DIR] [--keep]
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,7 @@ struct Options {
     std::string caller;
     std::string flexCf;
     std::string flexDefault;
+    std::string copy;
     std::vector<std::size_t> sizesMb{1, 64};
     std::vector<SkeletonKind> kinds{kAllKinds.begin(), kAllKinds.end()};
     int runs = 5;
@@ -47,7 +50,7 @@ struct Options {
 // The values every program gets: the caller's and the peers' six arguments.
 const std::vector<std::string> kValues{"Ledger Report", "ledgr", "Fortran", "f90", "inc", "md"};
 
-enum class Role { Ours, PeerFull, PeerDefault, CopyLimit };
+enum class Role { Ours, PeerFull, PeerDefault, CopyLimit, UserCopy };
 
 struct Subject {
     Role role;
@@ -99,10 +102,11 @@ std::vector<std::string> splitList(const std::string& list) {
 }
 
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "strandel_compare: " << problem
-              << "\nusage: strandel_compare --measure PATH --caller PATH --flex-cf PATH --flex PATH\n"
-                 "                        [--sizes 1,64] [--kinds plain,dense,files,long-line] [--runs 5]\n"
-                 "                        [--limit 10] [--dir DIR] [--keep]\n";
+    std::cerr
+        << "strandel_compare: " << problem
+        << "\nusage: strandel_compare --measure PATH --caller PATH --flex-cf PATH --flex PATH --copy PATH\n"
+           "                        [--sizes 1,64] [--kinds plain,dense,files,long-line] [--runs 5]\n"
+           "                        [--limit 10] [--dir DIR] [--keep]\n";
     std::exit(64);
 }
 
@@ -122,6 +126,8 @@ Options parse(int argc, char** argv) {
             o.flexCf = value();
         } else if (a == "--flex") {
             o.flexDefault = value();
+        } else if (a == "--copy") {
+            o.copy = value();
         } else if (a == "--sizes") {
             o.sizesMb.clear();
             for (const std::string& s : splitList(value())) o.sizesMb.push_back(std::stoul(s));
@@ -144,10 +150,10 @@ Options parse(int argc, char** argv) {
             usage("unknown option " + a);
         }
     }
-    if (o.measure.empty() || o.caller.empty() || o.flexCf.empty() || o.flexDefault.empty())
-        usage("--measure, --caller, --flex-cf and --flex are all needed");
+    if (o.measure.empty() || o.caller.empty() || o.flexCf.empty() || o.flexDefault.empty() || o.copy.empty())
+        usage("--measure, --caller, --flex-cf, --flex and --copy are all needed");
     // The programs run in directories of their own.
-    for (std::string* program : {&o.measure, &o.caller, &o.flexCf, &o.flexDefault})
+    for (std::string* program : {&o.measure, &o.caller, &o.flexCf, &o.flexDefault, &o.copy})
         *program = std::filesystem::absolute(*program).string();
     if (o.runs < 1 || o.sizesMb.empty() || o.kinds.empty()) usage("nothing to run");
     if (o.limitSeconds == 0) usage("--limit must be at least 1");
@@ -178,6 +184,7 @@ public:
             {Role::PeerFull, "flex -Cf", withValues(o_.flexCf), "stdout"},
             {Role::PeerDefault, "flex default", withValues(o_.flexDefault), "stdout"},
             {Role::CopyLimit, "cat > file", {"cat", "skels/template.skl"}, "copy"},
+            {Role::UserCopy, "read/write copy", {o_.copy, "skels/template.skl"}, "copy"},
         };
         for (const Subject& s : subjects_) fs::create_directories(runDir(s) / "skels");
     }
@@ -330,12 +337,13 @@ std::string shown(double v, int decimals, char bound = 0) {
 }
 
 void printTable(const std::vector<Subject>& subjects, const std::vector<Row>& rows, const Figures& empty) {
-    const char* const layout = "%-10s %5s  %-18s %10s %8s %8s %8s %8s %8s %9s %9s\n";
+    const char* const layout = "%-10s %5s  %-18s %10s %8s %8s %8s %8s %8s %8s %9s %9s\n";
     std::printf(layout, "skeleton", "MiB", "program", "median ms", "user ms", "sys ms", "MiB/s", "x flexCf",
-                "x cat", "peak MiB", "vs empty");
+                "x cat", "x copy", "peak MiB", "vs empty");
     for (const Row& row : rows) {
         const Figures& full = row.figures.at(Role::PeerFull);
         const Figures& cat = row.figures.at(Role::CopyLimit);
+        const Figures& copy = row.figures.at(Role::UserCopy);
         for (const Subject& s : subjects) {
             const Figures& f = row.figures.at(s.role);
             const char slower = f.timedOut ? '>' : 0;
@@ -351,40 +359,57 @@ void printTable(const std::vector<Subject>& subjects, const std::vector<Row>& ro
                         s.label.c_str(), shown(f.wallMs, 1, slower).c_str(),
                         shown(f.userMs, 1, slower).c_str(), shown(f.sysMs, 1, slower).c_str(),
                         shown(static_cast<double>(row.mb) * 1000 / f.wallMs, 0, faster).c_str(),
-                        ratio(full).c_str(), ratio(cat).c_str(), shown(f.maxRssMb, 2, slower).c_str(),
-                        above.c_str());
+                        ratio(full).c_str(), ratio(cat).c_str(), ratio(copy).c_str(),
+                        shown(f.maxRssMb, 2, slower).c_str(), above.c_str());
         }
     }
     std::printf(layout, "empty", "0", "strandel (caller)", fixed(empty.wallMs, 1).c_str(),
-                fixed(empty.userMs, 1).c_str(), fixed(empty.sysMs, 1).c_str(), "", "", "",
+                fixed(empty.userMs, 1).c_str(), fixed(empty.sysMs, 1).c_str(), "", "", "", "",
                 fixed(empty.maxRssMb, 2).c_str(), "");
 }
 
 constexpr std::size_t kGoalMb = 64;
 
-void printGoals(const std::vector<Row>& rows, const Figures& empty) {
+// A throughput goal: the library's speed as a multiple of another program's, at least `least`.
+struct SpeedGoal {
+    SkeletonKind kind;
+    Role against;
+    double least;
+};
+
+constexpr std::array<SpeedGoal, 4> kSpeedGoals{{
+    {SkeletonKind::Dense, Role::PeerFull, 15},
+    {SkeletonKind::Dense, Role::CopyLimit, 0.7},
+    {SkeletonKind::Plain, Role::CopyLimit, 0.8},
+    {SkeletonKind::Files, Role::PeerFull, 4},
+}};
+
+void printGoals(const std::vector<Subject>& subjects, const std::vector<Row>& rows, const Figures& empty) {
     std::printf("\ngoals (library through the caller; throughput from %zu MiB up):\n", kGoalMb);
+    const auto label = [&subjects](Role role) {
+        for (const Subject& s : subjects)
+            if (s.role == role) return s.label;
+        return std::string("?");
+    };
     for (const Row& row : rows) {
         const Figures& ours = row.figures.at(Role::Ours);
         // A run of ours that had to be killed meets nothing.
         const auto verdict = [&ours](bool met) { return met && !ours.timedOut ? "met" : "NOT met"; };
         const std::string what = std::string(kindName(row.kind)) + " " + std::to_string(row.mb) + " MiB";
         // The throughput goals are for large skeletons; below that, starting the process weighs in.
-        const bool large = row.mb >= kGoalMb;
-        if (large && (row.kind == SkeletonKind::Plain || row.kind == SkeletonKind::Dense)) {
-            const double x = row.figures.at(Role::PeerFull).wallMs / ours.wallMs;
-            std::printf("  %-20s throughput %6.2f x flex -Cf      (>= 10)      %s\n", what.c_str(), x,
-                        verdict(x >= 10));
-        }
-        if (large && row.kind == SkeletonKind::Plain) {
-            const double x = row.figures.at(Role::CopyLimit).wallMs / ours.wallMs;
-            std::printf("  %-20s throughput %6.2f x cat > file    (>= 0.33)    %s\n", what.c_str(), x,
-                        verdict(x >= 1.0 / 3));
-        }
+        if (row.mb >= kGoalMb)
+            for (const SpeedGoal& goal : kSpeedGoals) {
+                if (goal.kind != row.kind) continue;
+                const double x = row.figures.at(goal.against).wallMs / ours.wallMs;
+                const std::string against = label(goal.against);
+                const std::string bound = "(>= " + shown(goal.least, goal.least < 1 ? 1 : 0) + ")";
+                std::printf("  %-20s throughput  %6.2f x %-16s %-12s %s\n", what.c_str(), x, against.c_str(),
+                            bound.c_str(), verdict(x >= goal.least));
+            }
         if (row.kind != SkeletonKind::LongDirective) {
             const double above = ours.maxRssMb - empty.maxRssMb;
-            std::printf("  %-20s peak memory %+6.2f MiB vs empty (<= +4 MiB) %s\n", what.c_str(), above,
-                        verdict(above <= 4));
+            std::printf("  %-20s peak memory %+6.2f MiB vs empty       %-12s %s\n", what.c_str(), above,
+                        "(<= +4 MiB)", verdict(above <= 4));
         }
     }
 }
@@ -415,7 +440,7 @@ int main(int argc, char** argv) {
                 rows.push_back({kind, mb, bench.measure(kind, mb)});
             }
         printTable(bench.subjects(), rows, empty);
-        printGoals(rows, empty);
+        printGoals(bench.subjects(), rows, empty);
         if (!o.keep) fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "strandel_compare: %s\n", e.what());

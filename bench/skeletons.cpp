@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "placeholders.hpp"
+
 namespace strandel::bench {
 
 namespace {
@@ -65,10 +67,12 @@ constexpr std::array<std::string_view, 32> kWords{
     "record",  "field",  "width",  "count",  "loop",     "next",   "when",   "then",
 };
 
-constexpr std::array<std::string_view, 6> kPlaceholders{
-    "@TEMPLATE_NAME_SHORT@", "@TEMPLATE_NAME@",      "@SOURCE_LANGUAGE@",
-    "@DOCUMENT_EXTENSION@",  "@EXTERNAL_EXTENSION@", "@SOURCE_EXTENSION@",
-};
+// The placeholder texts, from the list the tests and the flex peer use as well.
+constexpr std::array<std::string_view, testing::kPlaceholders.size()> kPlaceholders = [] {
+    std::array<std::string_view, testing::kPlaceholders.size()> texts{};
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = testing::kPlaceholders[i].text;
+    return texts;
+}();
 
 // Texts that begin like a token and break off, so the scanner has to fall back.
 constexpr std::array<std::string_view, 10> kNearMisses{
@@ -150,7 +154,13 @@ void files(Random& rnd, Writer& out) {
                                static_cast<char>('a' + (file / 8) % 8),
                                '\n'};
         out.put(std::string_view(suffix, sizeof suffix));
-        out.put("/* @TEMPLATE_NAME@ (@TEMPLATE_NAME_SHORT@) in @SOURCE_LANGUAGE@ */\n");
+        out.put("/* ");
+        out.put(testing::placeholderFor("NAME_LONG").text);
+        out.put(" (");
+        out.put(testing::placeholderFor("NAME_SHORT").text);
+        out.put(") in ");
+        out.put(testing::placeholderFor("LANGUAGE").text);
+        out.put(" */\n");
         const std::size_t lines = 2 + rnd.below(8);
         for (std::size_t line = 0; line < lines; ++line) proseLine(rnd, out, false);
     }

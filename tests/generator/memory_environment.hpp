@@ -40,8 +40,13 @@ public:
     Result read(char* into, std::size_t max) override { return take(into, std::min(max, nextBlock())); }
     Result readLine(char* into, std::size_t max) override {
         std::size_t n = std::min(max, nextBlock());
-        const std::size_t lf = data_.find('\n', at_);
-        if (lf != std::string::npos) n = std::min(n, lf + 1 - at_);
+        // Searched again only once the reads have passed it: a long line read in small pieces
+        // would otherwise be searched to its end for every piece.
+        if (!lineEndKnown_ || (lineEnd_ != std::string::npos && lineEnd_ < at_)) {
+            lineEnd_ = data_.find('\n', at_);
+            lineEndKnown_ = true;
+        }
+        if (lineEnd_ != std::string::npos) n = std::min(n, lineEnd_ + 1 - at_);
         return take(into, n);
     }
     bool interactive() const override { return interactive_; }
@@ -65,6 +70,8 @@ private:
     bool interactive_;
     bool failAtEnd_;
     std::size_t at_ = 0;
+    bool lineEndKnown_ = false;
+    std::size_t lineEnd_ = 0;  // the next '\n' at or after at_ (npos: none) once known, until passed
     std::size_t reads_ = 0;
 };
 

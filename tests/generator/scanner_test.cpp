@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "memory_environment.hpp"
+#include "naive_model.hpp"
+#include "placeholders.hpp"
 #include "scanner.hpp"
 
 namespace strandel::testing {
@@ -157,81 +159,32 @@ TEST(ScannerBuffer, TokensAcrossReadAndBufferEnds) {
     }
 }
 
-// The rules applied the slow and obvious way: text mode first (the data ends at Ctrl-Z, CR LF is
-// LF), then at each position the longest literal of the state wins and anything else is one byte.
-Outcome expandByRules(const std::string& skeleton, const MYTPLOPTS& record) {
-    struct Literal {
-        std::string_view text;
-        std::optional<Field> field;  // none: "+File:" or the newline
-    };
-    static const std::vector<Literal> literals{
-        {"@TEMPLATE_NAME_SHORT@", Field::NameShort},
-        {"@TEMPLATE_NAME@", Field::NameLong},
-        {"@SOURCE_LANGUAGE@", Field::Language},
-        {"@DOCUMENT_EXTENSION@", Field::DocExt},
-        {"@EXTERNAL_EXTENSION@", Field::ExternExt},
-        {"@SOURCE_EXTENSION@", Field::SourceExt},
-        {"+File:", std::nullopt},
-        {"\n", std::nullopt},
-    };
-    const std::string data = skeleton.substr(0, skeleton.find('\x1a'));
-    std::string text;
-    for (std::size_t i = 0; i < data.size(); ++i)
-        if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) text += data[i];
+// The naive model's view of a skeleton expanded in one run with the default record.
+Outcome expandByModel(const std::string& skeleton) {
+    NaiveModel model(kRecord);
+    model.run(skeleton);
+    const Observed o = model.observed();
+    return {o.out, o.err, o.files};
+}
 
-    Outcome o;
-    std::string* current = &o.out;
-    bool toFile = false;
-    bool directive = false;
-    const auto write = [&](std::string_view piece) {
-        if (!current) return;
-        for (char c : piece) {
-            if (toFile && c == '\n') *current += '\r';
-            *current += c;
-        }
-    };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (directive) {
-            std::size_t end = at;
-            while (end < text.size() && isNameChar(static_cast<unsigned char>(text[end]))) ++end;
-            if (end == at) {
-                directive = text[at] != '\n';
-                ++at;
-                continue;
-            }
-            const std::string name =
-                std::string(fieldText(record, Field::NameShort)) + text.substr(at, end - at);
-            if (name.size() < 260) {
-                current = &o.files[name];
-                current->clear();
-                toFile = true;
-            } else {
-                o.err += "could not open " + name + "\n";
-                current = nullptr;
-            }
-            at = end;
-            continue;
-        }
-        const Literal* longest = nullptr;
-        for (const Literal& l : literals)
-            if (text.compare(at, l.text.size(), l.text) == 0 &&
-                (!longest || l.text.size() > longest->text.size()))
-                longest = &l;
-        if (!longest) {
-            write(text.substr(at, 1));
-            ++at;
-            continue;
-        }
-        at += longest->text.size();
-        if (longest->field)
-            write(fieldText(record, *longest->field));
-        else if (longest->text == "+File:")
-            directive = true;
-        else
-            write("\n");
+// The placeholder list that the model, the benchmark's skeletons and the flex peer are built from
+// must name the same texts, in the same order, writing the same fields, as the library's rules.
+TEST(PlaceholderList, AgreesWithTheRuleTable) {
+    std::vector<const Rule*> writers;
+    for (const Rule& rule : kRules)
+        if (rule.action == Action::WriteField) writers.push_back(&rule);
+    ASSERT_EQ(writers.size(), kPlaceholders.size());
+    // Every field a value of its own, so that a placeholder wired to the wrong field shows.
+    const MYTPLOPTS record = makeRecord("long", "short", "lang", "src", "ext", "doc");
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        const Rule& rule = *writers[i];
+        const Placeholder& listed = kPlaceholders[i];
+        EXPECT_EQ(rule.number, static_cast<int>(i) + 1) << listed.text;
+        EXPECT_EQ(rule.state, StartState::Text) << listed.text;
+        EXPECT_EQ(rule.pattern, Pattern::Literal) << listed.text;
+        EXPECT_EQ(rule.text, listed.text);
+        EXPECT_EQ(fieldText(record, rule.field), placeholderValue(listed, record)) << listed.text;
     }
-    return o;
 }
 
 // Skeletons put together from pieces of tokens and bytes that break them, many of them long
@@ -256,9 +209,9 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
                                     "+File: .src\n",
                                     std::string(1, '\0'),
                                     std::string(300, 'q')};
-    for (std::string_view token :
-         {"@TEMPLATE_NAME_SHORT@", "@TEMPLATE_NAME@", "@SOURCE_LANGUAGE@", "@DOCUMENT_EXTENSION@",
-          "@EXTERNAL_EXTENSION@", "@SOURCE_EXTENSION@", "+File:"})
+    std::vector<std::string_view> tokens{"+File:"};
+    for (const Placeholder& p : kPlaceholders) tokens.push_back(p.text);
+    for (std::string_view token : tokens)
         for (std::size_t n = 1; n <= token.size(); ++n) pieces.emplace_back(token.substr(0, n));
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::size_t below) {
@@ -270,7 +223,7 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
         const std::size_t count = 1 + next(60);
         for (std::size_t k = 0; k < count; ++k)
             skeleton += next(400) == 0 ? "\x1a" : pieces[next(pieces.size())];
-        const Outcome expected = expandByRules(skeleton, kRecord);
+        const Outcome expected = expandByModel(skeleton);
         for (const std::size_t block : {0U, 3U, 8U})
             ASSERT_EQ(scan(skeleton, {.block = block}), expected)
                 << "round " << round << ", reads of " << block << ": " << ::testing::PrintToString(skeleton);
