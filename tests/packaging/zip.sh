@@ -46,6 +46,7 @@ for text in LICENSE.txt README.txt strandel.def strandel.h; do
 done
 grep -q "^#define STRANDEL_VERSION_MINOR $(echo "$version" | cut -d. -f2)" "$run/strandel.h" ||
     fail "strandel.h does not carry version $version"
+grep -q "^Version $version\." "$run/README.txt" || fail "README.txt does not name version $version"
 
 # --- the binaries: stripped, with the version resource Explorer shows
 for binary in plinthor.exe strandel.dll; do
