@@ -1,20 +1,8 @@
 # SPDX-License-Identifier: MIT
-# The version lives in project(VERSION) alone. strandel.h carries it as macros for C callers, which
-# must not drift from it: a header that says otherwise stops the configure step.
-file(STRINGS ${PROJECT_SOURCE_DIR}/generator/include/strandel.h strandel_version_lines
-     REGEX "^#define STRANDEL_VERSION_(MAJOR|MINOR|PATCH) ")
-foreach(part MAJOR MINOR PATCH)
-  set(header_value "")
-  foreach(line IN LISTS strandel_version_lines)
-    if(line MATCHES "^#define STRANDEL_VERSION_${part} +([0-9]+)")
-      set(header_value ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  if(NOT header_value STREQUAL PROJECT_VERSION_${part})
-    message(FATAL_ERROR "generator/include/strandel.h: STRANDEL_VERSION_${part} is '${header_value}', "
-                        "but the project's version is ${PROJECT_VERSION}; update the header")
-  endif()
-endforeach()
+# The version lives in project(VERSION) alone; strandel.h must agree with it, or the configure step
+# stops.
+include(${CMAKE_CURRENT_LIST_DIR}/HeaderVersion.cmake)
+strandel_check_header_version(${PROJECT_SOURCE_DIR}/generator/include/strandel.h ${PROJECT_VERSION})
 
 set(STRANDEL_COPYRIGHT "Copyright (c) 2026 The strandel and plinthor authors")
 
