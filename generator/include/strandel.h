@@ -7,6 +7,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The library's version; its major number is the shared library's SONAME series. */
+#define STRANDEL_VERSION_MAJOR 1
+#define STRANDEL_VERSION_MINOR 1
+#define STRANDEL_VERSION_PATCH 0
+
 /* STRANDEL_API marks the one exported function; STRANDEL_CALL is its calling convention.
  * On 32-bit Windows the function is stdcall, so its export carries the decorated name
  * _vdgentemplate@96 that callers bind by name. The DLL takes that name from strandel.def alone:

@@ -1,0 +1,143 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The Debian packages as a user meets them, on this machine: lintian finds no error in them;
+# apt-get installs them; the installed plinthor, started under Xvfb in a folder with a skeleton
+# and driven by keys, writes the template's files on Finish; a C program builds against the
+# installed library through pkg-config and through find_package, and runs; removing the packages
+# leaves none of their files or folders behind. Needs root (apt-get, dpkg).
+#   debs.sh DIST_DIR SOURCE_DIR
+set -eu
+dist=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+packages="libstrandel1 libstrandel-dev plinthor"
+. "$source/tests/e2e/xvfb.sh"
+
+work=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+debs=""
+for p in $packages; do
+    deb=$(ls "$dist/${p}_"*.deb 2>/dev/null || true)
+    [ "$(echo "$deb" | wc -w)" = 1 ] || fail "not one $p package in $dist: $deb"
+    debs="$debs $deb"
+done
+version=$(dpkg-deb -f "$(echo $debs | cut -d' ' -f1)" Version)
+upstream=${version%-*}
+
+echo "== lintian"
+# shellcheck disable=SC2086
+lintian --fail-on error $debs || fail "lintian reports errors"
+
+# A leftover of an earlier, interrupted run would hide what this one installs.
+for p in $packages; do
+    if dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -q .; then
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$p" >/dev/null
+    fi
+done
+
+# Every path the packages hold, and which of those (folders, mostly) the system had before.
+for deb in $debs; do
+    dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^/\?$'
+done | sort -u >"$work/paths"
+while read -r path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
+done <"$work/paths" >"$work/before"
+
+echo "== apt-get install"
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $debs >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get install failed"; }
+for p in $packages; do
+    [ "$(dpkg-query -W -f='${Version}' "$p")" = "$version" ] || fail "$p $version is not installed"
+done
+# dpkg knows every file it unpacked.
+for p in $packages; do dpkg -L "$p"; done | grep -v '^/\.$' | sort -u >"$work/listed"
+comm -23 "$work/paths" "$work/listed" | grep . && fail "files of the packages that dpkg does not list"
+dpkg-query -W -f='${Depends}\n' libstrandel-dev | grep -qF "libstrandel1 (= $version)" ||
+    fail "libstrandel-dev does not depend on libstrandel1 (= $version)"
+dpkg-query -W -f='${Depends}\n' plinthor | grep -qF "libstrandel1 (= $version)" ||
+    fail "plinthor does not depend on libstrandel1 (= $version)"
+ldd /usr/bin/plinthor | grep -Eq 'libstrandel\.so\.1 => (/usr)?/lib/' || fail "plinthor does not load the installed library"
+
+echo "== the installed library: pkg-config and find_package"
+[ "$(pkg-config --variable=prefix strandel)" = /usr ] ||
+    fail "pkg-config prefix: $(pkg-config --variable=prefix strandel)"
+[ "$(pkg-config --modversion strandel)" = "$upstream" ] || fail "pkg-config version: $(pkg-config --modversion strandel)"
+# shellcheck disable=SC2046
+cc -o "$work/pc-consumer" "$source/tests/consumer/consumer.c" $(pkg-config --cflags --libs strandel)
+cmake -S "$source/tests/consumer" -B "$work/cmake-build" >/dev/null
+cmake --build "$work/cmake-build" >/dev/null
+cat >"$work/version.c" <<'EOC'
+#include <stdio.h>
+#include <strandel.h>
+int main(void) {
+    printf("%d.%d.%d\n", STRANDEL_VERSION_MAJOR, STRANDEL_VERSION_MINOR, STRANDEL_VERSION_PATCH);
+    return 0;
+}
+EOC
+cc -o "$work/version" "$work/version.c"
+[ "$("$work/version")" = "$upstream" ] || fail "strandel.h says version $("$work/version")"
+for run in pc cmake; do
+    mkdir -p "$work/$run/skels"
+    cp "$source/examples/skels/template.skl" "$work/$run/skels/"
+done
+(cd "$work/pc" && ../pc-consumer >stdout) || fail "the pkg-config build failed to run"
+(cd "$work/cmake" && ../cmake-build/consumer >stdout) || fail "the find_package build failed to run"
+diff -r "$work/pc" "$work/cmake" || fail "the two builds wrote different files"
+grep -q "Language:    Fortran" "$work/pc/ledgr.tpl" || fail "ledgr.tpl lacks the language"
+echo "both builds ran and wrote $(cd "$work/pc" && ls ledgr.* | tr '\n' ' ')"
+
+echo "== the installed plinthor under Xvfb"
+start_xvfb
+mkdir -p "$work/wizard/skels"
+cp "$source/examples/skels/template.skl" "$work/wizard/skels/"
+(cd "$work/wizard" && exec plinthor >"$work/wizard.out" 2>"$work/wizard.err") &
+pid=$!
+wid=$(wait_window "Veridane - Template Generation Wizard")
+[ -n "$wid" ] || fail "the installed plinthor showed no window"
+xdotool windowfocus --sync "$wid"
+sleep 0.3
+key_and_wait "$wid" Return
+xdotool type --delay 20 "ledger report"
+xdotool key Tab
+xdotool type --delay 20 "ledgr"
+sleep 0.2
+key_and_wait "$wid" Return
+xdotool type --delay 20 "fortran"
+xdotool key Tab
+xdotool type --delay 20 "f90"
+xdotool key Tab
+xdotool type --delay 20 "inc"
+xdotool key Tab
+xdotool type --delay 20 "md"
+sleep 0.2
+key_and_wait "$wid" Return
+xdotool key Return
+wait_exit "$pid" 20
+[ "$exit_status" = 0 ] || fail "plinthor ended with $exit_status: $(cat "$work/wizard.err")"
+for f in ledgr.tpl ledgr.ext ledgr.txt; do
+    [ -s "$work/wizard/$f" ] || fail "the installed plinthor wrote no $f"
+done
+grep -q "Ledger Report" "$work/wizard/ledgr.txt" || fail "ledgr.txt lacks the template name"
+grep -q "Language:    Fortran" "$work/wizard/ledgr.tpl" || fail "ledgr.tpl lacks the language"
+stop_xvfb
+echo "plinthor wrote $(cd "$work/wizard" && ls ledgr.* | tr '\n' ' ')"
+
+echo "== apt-get purge"
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -q $packages >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get purge failed"; }
+while read -r path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
+done <"$work/paths" >"$work/after"
+diff "$work/before" "$work/after" >"$work/left" || {
+    cat "$work/left"
+    fail "removing the packages left the paths above (> ) behind"
+}
+ldconfig -p | grep -q libstrandel && fail "the loader's cache still names libstrandel"
+echo "removed: none of the packages' $(wc -l <"$work/paths") paths is left behind"
+echo "the Debian packages $version: passed"

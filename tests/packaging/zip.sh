@@ -1,0 +1,155 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The Windows zip as a user meets it: its files, CR LF in its text, stripped binaries that carry
+# the release's version resource, an import library and a .def that both link; then, unpacked into
+# an empty folder that holds only a skeleton, plinthor.exe started there under Wine, driven by keys
+# to Finish, and the template's files found in that folder.
+#   zip.sh dist/plinthor-VERSION-win32.zip SOURCE_DIR
+set -eu
+zip=$(realpath "$1")
+source=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$source/scripts/wine-run
+mingw=i686-w64-mingw32
+version=$(basename "$zip" | sed -n 's/^plinthor-\(.*\)-win32\.zip$/\1/p')
+[ -n "$version" ] || { echo "FAIL: not a plinthor-VERSION-win32.zip: $zip"; exit 1; }
+
+work=$(mktemp -d)
+app=""
+session=false
+cleanup() {
+    [ -z "$app" ] || kill "$app" 2>/dev/null || true
+    ! $session || "$wine_run" --session-end
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# --- the files, unpacked into a folder that holds only the skeleton
+run=$work/run
+mkdir -p "$run/skels"
+cp "$source/examples/skels/template.skl" "$run/skels/"
+(cd "$run" && cmake -E tar xf "$zip")
+expected="LICENSE.txt README.txt libstrandel.dll.a plinthor.exe skels strandel.def strandel.dll strandel.h"
+found=$(cd "$run" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$found" = "$expected" ] || fail "the zip holds: $found"
+
+cr=$(printf '\r')
+for text in LICENSE.txt README.txt strandel.def strandel.h; do
+    lines=$(wc -l <"$run/$text")
+    crlf=$(grep -c "$cr\$" "$run/$text" || true)
+    [ "$lines" -gt 0 ] && [ "$crlf" = "$lines" ] || fail "$text: $crlf of $lines lines end in CR LF"
+done
+grep -q "^#define STRANDEL_VERSION_MINOR $(echo "$version" | cut -d. -f2)" "$run/strandel.h" ||
+    fail "strandel.h does not carry version $version"
+grep -q "^Version $version\." "$run/README.txt" || fail "README.txt does not name version $version"
+
+# --- the binaries: stripped, with the version resource Explorer shows
+for binary in plinthor.exe strandel.dll; do
+    info=$(python3 "$here/pe_info.py" "$run/$binary")
+    value() { echo "$info" | sed -n "s/^$1=//p"; }
+    [ "$(value symbols)" = 0 ] || fail "$binary keeps $(value symbols) symbols"
+    ! "$mingw-objdump" -h "$run/$binary" | grep -q ' \.debug' || fail "$binary keeps debugging sections"
+    case $binary in
+        plinthor.exe) description="plinthor template wizard" type=app ;;
+        strandel.dll) description="strandel template generator library" type=dll ;;
+    esac
+    for check in "fixed_file_version=$version.0" "fixed_product_version=$version.0" "file_type=$type" \
+        "string.ProductName=strandel template generator" "string.FileDescription=$description" \
+        "string.FileVersion=$version" "string.ProductVersion=$version" "string.OriginalFilename=$binary" \
+        "string.LegalCopyright=Copyright (c) 2026 The strandel and plinthor authors"; do
+        echo "$info" | grep -qxF "$check" || fail "$binary: no $check in its version resource"
+    done
+    echo "$binary: stripped; $(value string.FileDescription) $(value string.FileVersion)"
+done
+"$source/tests/windows/check_tables.sh" "$mingw-objdump" "$run/strandel.dll" "$run/plinthor.exe" || failed=1
+
+# --- a C program links against the DLL through the shipped import library, and through one made
+# from strandel.def, as another toolchain would; either way it imports _vdgentemplate@96 by name.
+"$mingw-dlltool" -d "$run/strandel.def" -l "$work/from-def.a"
+for lib in "$run/libstrandel.dll.a" "$work/from-def.a"; do
+    "$mingw-gcc" -std=c11 -I"$run" -o "$work/consumer.exe" "$source/tests/consumer/consumer.c" "$lib"
+    "$mingw-objdump" -p "$work/consumer.exe" | grep -q '_vdgentemplate@96' ||
+        fail "a program linked with $(basename "$lib") does not import _vdgentemplate@96"
+done
+
+# --- plinthor.exe started in that folder, driven to Finish
+"$wine_run" --session-start
+session=true
+prefix=${STRANDEL_WINEPREFIX:-$source/build/wineprefix}
+read -r DISPLAY _ <"$prefix.session"
+export DISPLAY
+
+# Wine is slow and busy for a while after each key: wait until all of its processes have been
+# idle for three seconds in a row instead of for a fixed time.
+wine_ticks() {
+    total=0
+    for d in /proc/[0-9]*; do
+        grep -qsxz "WINEPREFIX=$prefix" "$d/environ" 2>/dev/null || continue
+        ticks=$(sed 's/.*) //' "$d/stat" 2>/dev/null | awk '{ print $12 + $13 }')
+        total=$((total + ${ticks:-0}))
+    done
+    echo "$total"
+}
+settle() {
+    last=-1 quiet=0
+    for _ in $(seq 600); do
+        now=$(wine_ticks)
+        if [ "$last" -ge 0 ] && [ $((now - last)) -le 5 ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        [ "$quiet" -ge 3 ] && return 0
+        last=$now
+        sleep 1
+    done
+    echo "FAIL: Wine did not settle"
+    exit 1
+}
+running() { [ -e "/proc/$app" ] && ! sed 's/.*) //' "/proc/$app/stat" 2>/dev/null | grep -q '^Z'; }
+keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; settle; done; }
+type_text() { xdotool type --delay 120 "$1"; settle; }
+
+(cd "$run" && exec "$wine_run" ./plinthor.exe >"$work/out" 2>"$work/err") &
+app=$!
+win=""
+for _ in $(seq 300); do
+    running || { echo "FAIL: plinthor.exe ended before its window showed: $(cat "$work/err")"; exit 1; }
+    win=$(xdotool search --name '^Veridane - Template Generation Wizard$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 1
+done
+[ -n "$win" ] || { echo "FAIL: plinthor.exe showed no window"; exit 1; }
+settle
+xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+keys Return
+type_text "ledger report"
+keys Tab
+type_text "ledgr"
+keys Return
+type_text "fortran"
+keys Tab
+type_text "f90"
+keys Tab
+type_text "inc"
+keys Tab
+type_text "md"
+keys Return Return
+for _ in $(seq 120); do running || break; sleep 1; done
+running && { echo "FAIL: plinthor.exe did not end after Finish"; exit 1; }
+set +e
+wait "$app"
+status=$?
+set -e
+app=""
+[ "$status" -eq 0 ] || fail "plinthor.exe ended with status $status: $(cat "$work/err")"
+for f in ledgr.tpl ledgr.ext ledgr.txt; do
+    [ -s "$run/$f" ] || fail "no $f in the folder plinthor.exe was started in"
+done
+grep -q "Ledger Report" "$run/ledgr.txt" || fail "ledgr.txt lacks the template name"
+grep -q "Language:    Fortran" "$run/ledgr.tpl" || fail "ledgr.tpl lacks the language"
+
+[ "$failed" -eq 0 ] || exit 1
+echo "the zip: files, CR LF, stripped binaries with version $version, both import libraries link;"
+echo "plinthor.exe started beside the skeleton wrote $(cd "$run" && ls ledgr.* | tr '\n' ' ')"
