@@ -4,7 +4,6 @@
 // LF as CR LF.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -14,28 +13,27 @@
 
 namespace strandel {
 
-// Reads a source in text mode.
+// Reads a source in text mode, straight into the caller's buffer: the bytes are translated where
+// they lie, and only where a CR or a Ctrl-Z is found.
 class TextReader {
 public:
-    static constexpr std::size_t kBlock = 8192;
+    static constexpr std::size_t kBlock = 64 * 1024;
     enum class Status { Data, End, Failed };
 
     explicit TextReader(ByteSource& source);
 
-    // Fills into[0, got) with at most max >= 1 bytes. Status::End is sticky and reads nothing more.
+    // Fills into[0, got) with at most max >= 2 bytes. Status::End is sticky and reads nothing more.
     Status read(char* into, std::size_t max, std::size_t& got);
 
 private:
-    bool fill();  // false when the source failed
+    std::size_t translate(char* data, std::size_t n);
 
     ByteSource& source_;
     const bool interactive_;
     const StopBytes stops_;     // CR, and for a file also Ctrl-Z
-    bool sourceEnded_ = false;  // no raw byte will follow those in raw_
+    bool sourceEnded_ = false;  // no raw byte will follow those read
     bool failed_ = false;
-    std::array<char, kBlock> raw_{};
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
+    bool heldCr_ = false;  // the last byte read was a CR, not yet known to be half of a line end
 };
 
 // What the scanner writes to: standard output, an output file, or nowhere.

@@ -6,7 +6,8 @@
 //   0       flags: 1 interactive source, 2 the last read fails instead of ending,
 //           4 some output files cannot be opened, 8 some cannot be written,
 //           16 two runs, the skeleton split in two streams at `split`,
-//           32 a long run of `fill` bytes goes into the skeleton
+//           32 a long run of `fill` bytes goes into the skeleton,
+//           64 and 128 (bits 6-7) pick the scanner's level among those this processor runs
 //   1       salt that picks which file names fail to open or to be written
 //   2-3     split (big-endian, modulo the skeleton's length + 1)
 //   4-5     where a run of `fill` bytes goes in the skeleton (modulo length + 1)
@@ -45,6 +46,7 @@ struct Case {
     bool someUnopenable = false;
     bool someUnwritable = false;
     std::uint8_t salt = 0;
+    strandel::text_scan::Level level = strandel::text_scan::best();
     std::vector<std::size_t> blocks;
     MYTPLOPTS record{};
     std::vector<std::string> streams;  // one per run
@@ -64,6 +66,8 @@ Case decode(const std::uint8_t* data, std::size_t size) {
     c.someUnopenable = h[0] & 4;
     c.someUnwritable = h[0] & 8;
     c.salt = h[1];
+    const auto levels = strandel::text_scan::supportedLevels();
+    c.level = levels[levels.size() - 1 - std::size_t(h[0] >> 6) % levels.size()];
     for (std::size_t i = 8; i < 16; ++i) c.blocks.push_back(blockSize(h[i]));
     const std::size_t recordEnd = kHeader + sizeof(MYTPLOPTS);
     if (size > kHeader) std::memcpy(&c.record, data + kHeader, std::min(size, recordEnd) - kHeader);
@@ -96,6 +100,7 @@ Observed runReal(const Case& c) {
     Observed o;
     {
         strandel::Scanner scanner(env);
+        scanner.setLevel(c.level);
         scanner.setRecord(c.record);
         for (std::size_t i = 0; i < c.streams.size(); ++i) {
             const bool last = i + 1 == c.streams.size();

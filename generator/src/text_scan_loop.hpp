@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// text_scan_loop.hpp - the fast path's loop, written once for every level. Each level's source
+// includes it after switching the compiler to its instruction set and gives it a Lanes type:
+//   static std::uint64_t candidates(const unsigned char* p)  bit i: a literal may start at p[i],
+//                                                           for i < 64
+//   static bool confirm(const unsigned char* p, std::size_t slot)  the slot's text is at p
+// Everything here has internal linkage, so that no function compiled for one instruction set
+// can stand in for the same function of another.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "text_scan.hpp"
+
+namespace strandel::text_scan {
+namespace {
+
+// Copies n bytes in whole 32-byte moves: may read and write up to 31 bytes past the n.
+inline void copyOver(char* out, const unsigned char* in, std::size_t n) {
+    for (std::size_t k = 0; k < n; k += kCompare) std::memcpy(out + k, in + k, kCompare);
+}
+
+inline bool confirmPortable(const unsigned char* p, std::size_t slot) {
+    std::uint64_t diff = 0;
+    for (std::size_t w = 0; w < kCompare / 8; ++w) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, p + 8 * w, 8);
+        std::memcpy(&b, kTables.slots[slot].text.data() + 8 * w, 8);
+        diff |= (a ^ b) & kTables.wordMasks[slot][w];
+    }
+    return diff == 0;
+}
+
+template <class Lanes>
+void scanWith(TextRun& r) {
+    const unsigned char* const d = r.data;
+    const std::array<Value, kSlots>& values = *r.values;
+    char* out = r.out + r.used;
+    char* const full = r.out + r.room;
+    std::size_t done = r.pos;  // everything before it is written or matched
+    for (std::size_t block = r.pos; block < r.limit; block += kBlock) {
+        std::uint64_t m = Lanes::candidates(d + block);
+        if (r.limit - block < kBlock) m &= (std::uint64_t{1} << (r.limit - block)) - 1;
+        while (m != 0) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(m));
+            m &= m - 1;
+            if (at < done) continue;  // inside the literal just matched
+            const std::size_t slot = kTables.slotOf[kTables.groupOf[d[at + 1]]][d[at + kTables.hashOffset]];
+            if (!Lanes::confirm(d + at, slot)) continue;
+            const std::size_t text = at - done;
+            if (text > kShortText) {
+                r.pos = done;
+                r.textEnd = at;
+                r.stop = TextRun::Stop::LongText;
+                r.used = static_cast<std::size_t>(out - r.out);
+                return;
+            }
+            if (out >= full) {
+                r.pos = done;
+                r.stop = TextRun::Stop::OutputFull;
+                r.used = static_cast<std::size_t>(out - r.out);
+                return;
+            }
+            copyOver(out, d + done, text);
+            out += text;
+            done = at + kTables.slots[slot].length;
+            const std::uint8_t rule = kTables.slots[slot].rule;
+            if (kRules[rule - 1].action != Action::WriteField) {
+                r.pos = done;
+                r.rule = rule;
+                r.stop = TextRun::Stop::Rule;
+                r.used = static_cast<std::size_t>(out - r.out);
+                return;
+            }
+            std::memcpy(out, values[slot].bytes.data(), kValue);
+            out += values[slot].length;
+        }
+    }
+    r.used = static_cast<std::size_t>(out - r.out);
+    r.pos = done;
+    r.stop = TextRun::Stop::Window;
+    if (done >= r.limit) return;
+    // The text up to the limit: no literal starts in it.
+    const std::size_t text = r.limit - done;
+    if (text > kShortText) {
+        r.textEnd = r.limit;
+        r.stop = TextRun::Stop::LongText;
+    } else if (out >= full) {
+        r.stop = TextRun::Stop::OutputFull;
+    } else {
+        copyOver(out, d + done, text);
+        r.used += text;
+        r.pos = r.limit;
+    }
+}
+
+}  // namespace
+}  // namespace strandel::text_scan
