@@ -91,6 +91,11 @@ struct Tables {
     // For each slot, compare masks per 8-byte word (the portable level).
     std::array<std::array<std::uint64_t, kCompare / 8>, kSlots> wordMasks{};
     std::array<std::uint32_t, kSlots> byteMasks{};
+    // What a position whose candidate did or did not match comes to, per slot: how many bytes it
+    // takes (none for the empty slot, whose byte then goes out as text), and whether its rule
+    // does more than write a value, so that the scanner has to act on it.
+    std::array<std::size_t, kSlots> advance{};
+    std::array<bool, kSlots> stops{};
 };
 
 namespace detail {
@@ -188,6 +193,10 @@ constexpr Tables makeTables() {
         } else {
             t.slotOf[g][static_cast<unsigned char>(text[t.hashOffset])] = slot;
         }
+    }
+    for (std::size_t s = 1; s < kSlots; ++s) {
+        t.advance[s] = t.slots[s].length;
+        t.stops[s] = kRules[t.slots[s].rule - 1].action != Action::WriteField;
     }
     // The empty slot: a NUL never starts a candidate, so it never compares equal.
     t.slots[0].length = 1;

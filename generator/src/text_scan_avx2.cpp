@@ -26,6 +26,7 @@ namespace {
 
 struct Avx2 {
     using Reg = __m256i;
+    using Bits = Reg;
     static constexpr std::size_t kWidth = 32;
     static Reg load(const unsigned char* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -36,15 +37,16 @@ struct Avx2 {
         return _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_sub_epi8(x, low), span), _mm256_setzero_si256());
     }
     static Reg bitsAnd(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+    static Reg bitsOr(Reg a, Reg b) { return _mm256_or_si256(a, b); }
     static std::uint64_t toBits(Reg r) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(r)); }
 };
 
 struct Avx2Lanes {
     static std::uint64_t candidates(const unsigned char* p) { return candidatesBy<Avx2>(p); }
     static bool confirm(const unsigned char* p, std::size_t slot) {
-        const auto eq = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(Avx2::load(p), Avx2::load(kTables.slots[slot].text.data()))));
-        return (~eq & kTables.byteMasks[slot]) == 0;
+        const auto eq = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(Avx2::load(p), Avx2::load(kHot.slots[slot].text.data()))));
+        return (~eq & kHot.byteMasks[slot]) == 0;
     }
 };
 

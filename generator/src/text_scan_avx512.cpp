@@ -27,6 +27,7 @@ namespace {
 
 struct Avx512 {
     using Reg = __m512i;
+    using Bits = __mmask64;
     static constexpr std::size_t kWidth = 64;
     static Reg load(const unsigned char* p) { return _mm512_loadu_si512(p); }
     static Reg splat(unsigned char c) { return _mm512_set1_epi8(static_cast<char>(c)); }
@@ -35,6 +36,7 @@ struct Avx512 {
         return _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, low), span);
     }
     static __mmask64 bitsAnd(__mmask64 a, __mmask64 b) { return a & b; }
+    static __mmask64 bitsOr(__mmask64 a, __mmask64 b) { return a | b; }
     static std::uint64_t toBits(__mmask64 m) { return m; }
 };
 
@@ -42,9 +44,8 @@ struct Avx512Lanes {
     static std::uint64_t candidates(const unsigned char* p) { return candidatesBy<Avx512>(p); }
     static bool confirm(const unsigned char* p, std::size_t slot) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i b =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTables.slots[slot].text.data()));
-        return _mm256_mask_cmpneq_epi8_mask(kTables.byteMasks[slot], a, b) == 0;
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHot.slots[slot].text.data()));
+        return _mm256_mask_cmpneq_epi8_mask(kHot.byteMasks[slot], a, b) == 0;
     }
 };
 

@@ -18,6 +18,10 @@
 namespace strandel::text_scan {
 namespace {
 
+// The tables as this source's own copy: the shared one would be emitted here too, laid out for
+// this instruction set, and some linkers refuse copies of one object that differ in size.
+constexpr Tables kHot = kTables;
+
 // Copies n bytes in whole 32-byte moves: may read and write up to 31 bytes past the n.
 inline void copyOver(char* out, const unsigned char* in, std::size_t n) {
     for (std::size_t k = 0; k < n; k += kCompare) std::memcpy(out + k, in + k, kCompare);
@@ -29,8 +33,8 @@ inline bool confirmPortable(const unsigned char* p, std::size_t slot) {
         std::uint64_t a;
         std::uint64_t b;
         std::memcpy(&a, p + 8 * w, 8);
-        std::memcpy(&b, kTables.slots[slot].text.data() + 8 * w, 8);
-        diff |= (a ^ b) & kTables.wordMasks[slot][w];
+        std::memcpy(&b, kHot.slots[slot].text.data() + 8 * w, 8);
+        diff |= (a ^ b) & kHot.wordMasks[slot][w];
     }
     return diff == 0;
 }
@@ -49,8 +53,10 @@ void scanWith(TextRun& r) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(m));
             m &= m - 1;
             if (at < done) continue;  // inside the literal just matched
-            const std::size_t slot = kTables.slotOf[kTables.groupOf[d[at + 1]]][d[at + kTables.hashOffset]];
-            if (!Lanes::confirm(d + at, slot)) continue;
+            // A candidate that does not match selects the empty slot: its text goes out with the
+            // next piece, and no branch depends on the comparison.
+            const std::size_t hashed = kHot.slotOf[kHot.groupOf[d[at + 1]]][d[at + kHot.hashOffset]];
+            const std::size_t slot = Lanes::confirm(d + at, hashed) ? hashed : 0;
             const std::size_t text = at - done;
             if (text > kShortText) {
                 r.pos = done;
@@ -67,11 +73,10 @@ void scanWith(TextRun& r) {
             }
             copyOver(out, d + done, text);
             out += text;
-            done = at + kTables.slots[slot].length;
-            const std::uint8_t rule = kTables.slots[slot].rule;
-            if (kRules[rule - 1].action != Action::WriteField) {
+            done = at + kHot.advance[slot];
+            if (kHot.stops[slot]) {
                 r.pos = done;
-                r.rule = rule;
+                r.rule = kHot.slots[slot].rule;
                 r.stop = TextRun::Stop::Rule;
                 r.used = static_cast<std::size_t>(out - r.out);
                 return;

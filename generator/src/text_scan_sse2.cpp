@@ -27,6 +27,7 @@ namespace {
 
 struct Sse2 {
     using Reg = __m128i;
+    using Bits = Reg;
     static constexpr std::size_t kWidth = 16;
     static Reg load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static Reg splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
@@ -36,18 +37,19 @@ struct Sse2 {
         return _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(x, low), span), _mm_setzero_si128());
     }
     static Reg bitsAnd(Reg a, Reg b) { return _mm_and_si128(a, b); }
+    static Reg bitsOr(Reg a, Reg b) { return _mm_or_si128(a, b); }
     static std::uint64_t toBits(Reg r) { return static_cast<std::uint32_t>(_mm_movemask_epi8(r)); }
 };
 
 struct Sse2Lanes {
     static std::uint64_t candidates(const unsigned char* p) { return candidatesBy<Sse2>(p); }
     static bool confirm(const unsigned char* p, std::size_t slot) {
-        const unsigned char* t = kTables.slots[slot].text.data();
+        const unsigned char* t = kHot.slots[slot].text.data();
         const auto lo =
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(Sse2::load(p), Sse2::load(t))));
         const auto hi = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(Sse2::load(p + 16), Sse2::load(t + 16))));
-        return (~(lo | hi << 16) & kTables.byteMasks[slot]) == 0;
+        return (~(lo | hi << 16) & kHot.byteMasks[slot]) == 0;
     }
 };
 

@@ -10,8 +10,18 @@
 namespace strandel::text_scan {
 namespace {
 
-// V provides: using Reg; load(p); splat(c); eq(a, b) -> Bits; inRange(x, low, span) -> Bits;
-// and(Bits, Bits); kWidth. Bits is a mask with bit i for byte i.
+// V provides: types Reg and Bits; kWidth; load(p); splat(c); eq(a, b) and inRange(x, low, span),
+// giving Bits; bitsAnd and bitsOr; toBits, the Bits as a mask with bit i for byte i.
+template <class V, std::size_t k>
+typename V::Bits startsBy(const unsigned char* q, typename V::Reg v0, typename V::Reg v1) {
+    constexpr Start s = kTables.starts[k];
+    auto b =
+        V::bitsAnd(V::eq(v0, V::splat(s.first)),
+                   V::inRange(v1, V::splat(s.low), V::splat(static_cast<unsigned char>(s.high - s.low))));
+    if constexpr (s.offset != 0) b = V::bitsAnd(b, V::eq(V::load(q + s.offset), V::splat(s.at)));
+    return b;
+}
+
 template <class V>
 std::uint64_t candidatesBy(const unsigned char* p) {
     std::uint64_t mask = 0;
@@ -19,15 +29,7 @@ std::uint64_t candidatesBy(const unsigned char* p) {
         const unsigned char* q = p + w;
         const auto v0 = V::load(q);
         const auto v1 = V::load(q + 1);
-        std::uint64_t bits = 0;
-        for (const Start& s : kTables.starts) {
-            auto b = V::bitsAnd(
-                V::eq(v0, V::splat(s.first)),
-                V::inRange(v1, V::splat(s.low), V::splat(static_cast<unsigned char>(s.high - s.low))));
-            if (s.offset != 0) b = V::bitsAnd(b, V::eq(V::load(q + s.offset), V::splat(s.at)));
-            bits |= V::toBits(b);
-        }
-        mask |= bits << w;
+        mask |= V::toBits(V::bitsOr(startsBy<V, 0>(q, v0, v1), startsBy<V, 1>(q, v0, v1))) << w;
     }
     return mask;
 }
