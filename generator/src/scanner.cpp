@@ -50,6 +50,11 @@ bool Scanner::setLevel(text_scan::Level level) {
     return true;
 }
 
+void Scanner::makeReader() {
+    reader_.reset();
+    if (input_) reader_.emplace(*input_, text_scan::findFunction(level_));
+}
+
 Scanner::~Scanner() {
     if (file_) file_->close();
     std::free(data_);
@@ -80,7 +85,7 @@ static_assert(valuesFit(), "a field's text must fit the fast path's fixed-size c
 void Scanner::setInput(std::unique_ptr<ByteSource> input) {
     reader_.reset();
     input_ = std::move(input);
-    if (input_) reader_.emplace(*input_);
+    makeReader();
     pos_ = len_ = 0;
 }
 
@@ -311,7 +316,8 @@ void Scanner::openNextOutput(std::string_view suffix) {
         env_.message(line);
         return;
     }
-    file_ = std::make_unique<TextFileOutput>(std::move(name), std::move(sink), env_);
+    file_ = std::make_unique<TextFileOutput>(std::move(name), std::move(sink), env_,
+                                             text_scan::copyFunction(level_));
     current_ = file_.get();
 }
 

@@ -47,8 +47,9 @@ public:
     void setInput(std::unique_ptr<ByteSource> input);
     bool beforeFirstRun() const { return firstRun_; }
 
-    // The instruction set the text state's fast path uses: the fastest this processor has unless
-    // set here. Returns false, and changes nothing, for a level this processor cannot run.
+    // The instruction set the text state's fast path and text mode use: the fastest this
+    // processor has unless set here, before the input and the output files it is to apply to.
+    // Returns false, and changes nothing, for a level this processor cannot run.
     bool setLevel(text_scan::Level level);
     text_scan::Level level() const { return level_; }
 
@@ -58,6 +59,7 @@ public:
 
 private:
     void setUp();
+    void makeReader();
     void scanFast();
     void passSingles();
     void scanToken();

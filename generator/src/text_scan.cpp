@@ -17,6 +17,10 @@ namespace strandel::text_scan {
 void scanSse2(TextRun& run);
 void scanAvx2(TextRun& run);
 void scanAvx512(TextRun& run);
+const unsigned char* findStopAvx2(const unsigned char* p, const unsigned char* end, const StopBytes& stops);
+const unsigned char* findStopAvx512(const unsigned char* p, const unsigned char* end, const StopBytes& stops);
+char* copyStoringCrLfAvx2(char* out, const char* p, const char* end);
+char* copyStoringCrLfAvx512(char* out, const char* p, const char* end);
 #endif
 
 namespace {
@@ -64,7 +68,8 @@ bool processorHas(Level level) {
         case Level::Avx2: return __builtin_cpu_supports("avx2");
         case Level::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl");
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+                   __builtin_cpu_supports("bmi2");
         case Level::Automaton:
         case Level::Portable: return true;
     }
@@ -129,6 +134,24 @@ ScanFunction scanFunction(Level level) {
 #endif
     }
     return nullptr;
+}
+
+FindFunction findFunction(Level level) {
+#if STRANDEL_X86
+    if (level == Level::Avx2) return findStopAvx2;
+    if (level == Level::Avx512) return findStopAvx512;
+#endif
+    (void)level;
+    return findStop;
+}
+
+CopyFunction copyFunction(Level level) {
+#if STRANDEL_X86
+    if (level == Level::Avx2) return copyStoringCrLfAvx2;
+    if (level == Level::Avx512) return copyStoringCrLfAvx512;
+#endif
+    (void)level;
+    return copyStoringCrLf;
 }
 
 }  // namespace strandel::text_scan

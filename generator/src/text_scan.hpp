@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "automaton.hpp"
+#include "byte_blocks.hpp"
 #include "rules.hpp"
 
 namespace strandel::text_scan {
@@ -288,8 +289,14 @@ struct TextRun {
 };
 
 using ScanFunction = void (*)(TextRun&);
+// As findStop and copyStoringCrLf in byte_blocks.hpp, which are the portable level's.
+using FindFunction = const unsigned char* (*)(const unsigned char*, const unsigned char*, const StopBytes&);
+using CopyFunction = char* (*)(char*, const char*, const char*);
 
 // The fast path of a supported level; nullptr for the automaton.
 ScanFunction scanFunction(Level level);
+// Text mode's searches and copies at a supported level.
+FindFunction findFunction(Level level);
+CopyFunction copyFunction(Level level);
 
 }  // namespace strandel::text_scan

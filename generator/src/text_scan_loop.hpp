@@ -81,8 +81,12 @@ void scanWith(TextRun& r) {
                 r.used = static_cast<std::size_t>(out - r.out);
                 return;
             }
-            std::memcpy(out, values[slot].bytes.data(), kValue);
-            out += values[slot].length;
+            // Values are mostly short: one 32-byte move, and a second only for a longer one.
+            const Value& value = values[slot];
+            std::memcpy(out, value.bytes.data(), kCompare);
+            if (value.length > kCompare)
+                std::memcpy(out + kCompare, value.bytes.data() + kCompare, kValue - kCompare);
+            out += value.length;
         }
     }
     r.used = static_cast<std::size_t>(out - r.out);

@@ -13,12 +13,13 @@ namespace strandel {
 namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kFirstOutputBuffer = 4 * 1024;
-constexpr std::size_t kOutputBuffer = 128 * 1024;
+constexpr std::size_t kOutputBuffer = 256 * 1024;
 constexpr std::size_t kShortWrite = 32;
 }  // namespace
 
-TextReader::TextReader(ByteSource& source)
+TextReader::TextReader(ByteSource& source, Find find)
     : source_(source),
+      find_(find),
       interactive_(source.interactive()),
       stops_{'\r', interactive_ ? static_cast<unsigned char>('\r') : kCtrlZ, '\r', '\r'} {}
 
@@ -53,7 +54,7 @@ TextReader::Status TextReader::read(char* into, std::size_t max, std::size_t& go
 // Text mode on data[0, n), in place; returns how many bytes are left.
 std::size_t TextReader::translate(char* data, std::size_t n) {
     auto* const p = reinterpret_cast<unsigned char*>(data);
-    const unsigned char* stop = findStop(p, p + n, stops_);
+    const unsigned char* stop = find_(p, p + n, stops_);
     auto kept = static_cast<std::size_t>(stop - p);
     std::size_t at = kept;
     while (at < n) {
@@ -75,7 +76,7 @@ std::size_t TextReader::translate(char* data, std::size_t n) {
             heldCr_ = true;
             return kept;
         }
-        stop = findStop(p + at, p + n, stops_);
+        stop = find_(p + at, p + n, stops_);
         const auto plain = static_cast<std::size_t>(stop - (p + at));
         std::memmove(p + kept, p + at, plain);
         kept += plain;
@@ -84,10 +85,11 @@ std::size_t TextReader::translate(char* data, std::size_t n) {
     return kept;
 }
 
-TextFileOutput::TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env)
+TextFileOutput::TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env, Copy copy)
     : name_(std::move(name)),
       sink_(std::move(sink)),
       env_(env),
+      copy_(copy),
       buffer_(std::make_unique_for_overwrite<char[]>(kFirstOutputBuffer)),
       capacity_(kFirstOutputBuffer) {}
 
@@ -113,7 +115,7 @@ void TextFileOutput::write(const char* data, std::size_t n) {
         // Take no more than the room holds if every byte taken were an LF.
         const std::size_t take = std::min(n, (capacity_ - used_) / 2);
         char* out = buffer_.get() + used_;
-        used_ += static_cast<std::size_t>(copyStoringCrLf(out, data, data + take) - out);
+        used_ += static_cast<std::size_t>(copy_(out, data, data + take) - out);
         data += take;
         n -= take;
     }

@@ -161,3 +161,42 @@ TEST(TextScanAgainstAutomaton, DenseAndAdjacentTokensAtEveryOffset) {
 
 }  // namespace
 }  // namespace strandel::testing
+
+namespace strandel::testing {
+namespace {
+
+// Text mode's search and copy at each level against the portable ones, on every length up to a
+// few blocks and with the bytes sought anywhere, sparse or dense.
+TEST(TextScanLevels, FindAndCopyAgreeWithThePortableOnes) {
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::size_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<std::size_t>(seed >> 8) % below;
+    };
+    const StopBytes stops('\r', 0x1A, '\r', '\r');
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t n = next(300);
+        const std::size_t every = 1 + next(80);
+        std::string text(n, 'a');
+        for (char& c : text) {
+            const std::size_t r = next(every * 3);
+            c = r == 0 ? '\n' : r == 1 ? '\r' : r == 2 ? '\x1a' : static_cast<char>('a' + next(26));
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* expectedStop = detail::findStopByWords(p, p + n, stops);
+        std::string expected(2 * n + 64, '\0');
+        expected.resize(static_cast<std::size_t>(
+            detail::copyStoringCrLfByLines(expected.data(), text.data(), text.data() + n) - expected.data()));
+        for (const Level level : text_scan::supportedLevels()) {
+            EXPECT_EQ(text_scan::findFunction(level)(p, p + n, stops), expectedStop)
+                << text_scan::levelName(level) << ", round " << round;
+            std::string copied(2 * n + 64, '\0');
+            copied.resize(static_cast<std::size_t>(
+                text_scan::copyFunction(level)(copied.data(), text.data(), text.data() + n) - copied.data()));
+            EXPECT_EQ(copied, expected) << text_scan::levelName(level) << ", round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace strandel::testing
