@@ -22,9 +22,12 @@ namespace {
 // this instruction set, and some linkers refuse copies of one object that differ in size.
 constexpr Tables kHot = kTables;
 
-// Copies n bytes in whole 32-byte moves: may read and write up to 31 bytes past the n.
+// Copies n bytes in whole 32-byte moves: may read and write up to 32 bytes past the n. The text
+// between two candidates is mostly shorter than one move, so the first is made whatever n is,
+// and the loop is seldom entered.
 inline void copyOver(char* out, const unsigned char* in, std::size_t n) {
-    for (std::size_t k = 0; k < n; k += kCompare) std::memcpy(out + k, in + k, kCompare);
+    std::memcpy(out, in, kCompare);
+    for (std::size_t k = kCompare; k < n; k += kCompare) std::memcpy(out + k, in + k, kCompare);
 }
 
 inline bool confirmPortable(const unsigned char* p, std::size_t slot) {
