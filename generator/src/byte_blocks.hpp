@@ -106,25 +106,26 @@ inline char* copyStoringCrLfByLines(char* out, const char* p, const char* end) {
 }
 
 #if STRANDEL_HAVE_SSE2
-// Stores 16 bytes at a time and fixes up at each LF. A store may run up to 16 bytes past what has
-// been written so far, never past what the whole copy writes: every byte still to come writes at
-// least one.
+// Stores 16 bytes at a time; at each LF in them, stores the block again from the LF on, one byte
+// further, and puts the CR in the gap. No branch depends on where the LFs are, only on how many.
+// A store may run up to 31 bytes past what has been written so far, never past what the whole
+// copy writes: 32 bytes of input are left when it runs, and each writes at least one.
 inline char* copyStoringCrLfBySse2(char* out, const char* p, const char* end) {
     const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
+    while (end - p >= 32) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        if (mask == 0) {
-            p += 16;
-            out += 16;
-            continue;
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        while (mask != 0) {
+            const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 1),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
+            out[k] = '\r';
+            ++out;
+            mask &= mask - 1;
         }
-        const auto k = static_cast<std::size_t>(std::countr_zero(mask));
-        out[k] = '\r';
-        out[k + 1] = '\n';
-        out += k + 2;
-        p += k + 1;
+        p += 16;
+        out += 16;
     }
     return copyStoringCrLfByLines(out, p, end);
 }

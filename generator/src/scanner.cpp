@@ -36,7 +36,24 @@ std::string_view fatalMessage(Fatal f) {
 }
 
 Scanner::Scanner(Environment& env)
-    : env_(env), standardOutput_(env.standardOutput()), current_(&standardOutput_) {}
+    : env_(env),
+      standardOutput_(env.standardOutput()),
+      current_(&standardOutput_),
+      level_(text_scan::best()),
+      scanText_(text_scan::scanFunction(level_)),
+      stage_(std::make_unique_for_overwrite<char[]>(kStage + text_scan::kOutputSlack)) {}
+
+bool Scanner::setLevel(text_scan::Level level) {
+    if (!text_scan::supported(level)) return false;
+    level_ = level;
+    scanText_ = text_scan::scanFunction(level);
+    return true;
+}
+
+void Scanner::makeReader() {
+    reader_.reset();
+    if (input_) reader_.emplace(*input_, text_scan::findFunction(level_));
+}
 
 Scanner::~Scanner() {
     if (file_) file_->close();
@@ -46,12 +63,29 @@ Scanner::~Scanner() {
 void Scanner::setRecord(const MYTPLOPTS& record) {
     record_ = record;
     for (std::size_t f = 0; f < fields_.size(); ++f) fields_[f] = fieldText(record_, static_cast<Field>(f));
+    for (std::size_t s = 0; s < values_.size(); ++s) {
+        values_[s] = {};
+        const std::uint8_t rule = text_scan::kTables.slots[s].rule;
+        if (rule == 0 || kRules[rule - 1].action != Action::WriteField) continue;
+        const std::string_view value = fields_[static_cast<std::size_t>(kRules[rule - 1].field)];
+        std::memcpy(values_[s].bytes.data(), value.data(), value.size());
+        values_[s].length = value.size();
+    }
 }
+
+namespace {
+constexpr bool valuesFit() {
+    for (const FieldSlot& f : kFieldSlots)
+        if (f.capacity > text_scan::kValue) return false;
+    return true;
+}
+static_assert(valuesFit(), "a field's text must fit the fast path's fixed-size copy");
+}  // namespace
 
 void Scanner::setInput(std::unique_ptr<ByteSource> input) {
     reader_.reset();
     input_ = std::move(input);
-    if (input_) reader_.emplace(*input_);
+    makeReader();
     pos_ = len_ = 0;
 }
 
@@ -68,6 +102,7 @@ void Scanner::setUp() {
 std::int32_t Scanner::run() {
     if (firstRun_) setUp();
     for (;;) {
+        if (state_ == StartState::Text && scanText_) scanFast();
         passSingles();
         if (pos_ == len_) {
             if (!refill()) break;
@@ -75,9 +110,40 @@ std::int32_t Scanner::run() {
         }
         scanToken();
     }
-    writeEchoes();
+    flushStage();
     current_->flush();
     return 0;
+}
+
+// The text state's fast path, over all of the buffer but its last few bytes, which may hold the
+// start of a token that the next read completes: those go through the automaton.
+void Scanner::scanFast() {
+    while (len_ - pos_ > text_scan::kLookahead) {
+        text_scan::TextRun r;
+        r.data = reinterpret_cast<const unsigned char*>(data_);
+        r.pos = pos_;
+        r.limit = len_ - text_scan::kLookahead;
+        r.out = stage_.get();
+        r.used = staged_;
+        r.room = kStage;
+        r.values = &values_;
+        scanText_(r);
+        pos_ = r.pos;
+        staged_ = r.used;
+        switch (r.stop) {
+            case text_scan::TextRun::Stop::Window: return;
+            case text_scan::TextRun::Stop::OutputFull: flushStage(); break;
+            case text_scan::TextRun::Stop::LongText:
+                flushStage();
+                current_->write(data_ + pos_, r.textEnd - pos_);
+                pos_ = r.textEnd;
+                break;
+            case text_scan::TextRun::Stop::Rule:
+                act(kRules[r.rule - 1], pos_, 0);
+                if (state_ != StartState::Text) return;
+                break;
+        }
+    }
 }
 
 // Most bytes are whole tokens by themselves that the rules copy or drop: handle each run of
@@ -101,19 +167,28 @@ void Scanner::passSingles() {
 }
 
 void Scanner::echo(std::size_t from, std::size_t n) {
-    if (echoLen_ != 0 && echoFrom_ + echoLen_ == from) {
-        echoLen_ += n;
+    if (n > text_scan::kShortText) {
+        flushStage();
+        current_->write(data_ + from, n);
         return;
     }
-    writeEchoes();
-    echoFrom_ = from;
-    echoLen_ = n;
+    stage(data_ + from, n);
 }
 
-void Scanner::writeEchoes() {
-    if (echoLen_ == 0) return;
-    current_->write(data_ + echoFrom_, echoLen_);
-    echoLen_ = 0;
+void Scanner::stage(const char* data, std::size_t n) {
+    if (kStage - staged_ < n) flushStage();
+    if (n > kStage) {
+        current_->write(data, n);
+        return;
+    }
+    std::memcpy(stage_.get() + staged_, data, n);
+    staged_ += n;
+}
+
+void Scanner::flushStage() {
+    if (staged_ == 0) return;
+    current_->write(stage_.get(), staged_);
+    staged_ = 0;
 }
 
 void Scanner::scanToken() {
@@ -174,7 +249,6 @@ void Scanner::scanToken() {
 // Returns false at the end of the input.
 bool Scanner::refill() {
     if (pos_ > len_) die(Fatal::EndOfBufferMissed);
-    writeEchoes();
     if (!reader_) return false;
     const std::size_t keep = len_ - pos_;
     // A token that already starts the buffer stays where it is: moving it onto itself on every
@@ -182,8 +256,9 @@ bool Scanner::refill() {
     if (pos_ > 0) std::memmove(data_, data_ + pos_, keep);
     pos_ = 0;
     len_ = keep;
-    // One byte of the buffer is always left unused; a token that fills the rest makes it grow.
-    if (capacity_ - len_ <= 1) grow();
+    // One byte of the buffer is always left unused, and a read needs room for two, in case it
+    // has to give back a CR held over from the last one; a token that fills the rest makes it grow.
+    if (capacity_ - len_ <= 2) grow();
     std::size_t got = 0;
     switch (reader_->read(data_ + len_, std::min(capacity_ - len_ - 1, TextReader::kBlock), got)) {
         case TextReader::Status::Data: len_ += got; return true;
@@ -205,9 +280,8 @@ void Scanner::grow() {
 void Scanner::act(const Rule& rule, std::size_t from, std::size_t n) {
     switch (rule.action) {
         case Action::WriteField: {
-            writeEchoes();
             const std::string_view value = fields_[static_cast<std::size_t>(rule.field)];
-            current_->write(value.data(), value.size());
+            stage(value.data(), value.size());
             return;
         }
         case Action::EnterFileName: state_ = StartState::FileName; return;
@@ -220,7 +294,7 @@ void Scanner::act(const Rule& rule, std::size_t from, std::size_t n) {
 }
 
 void Scanner::openNextOutput(std::string_view suffix) {
-    writeEchoes();
+    flushStage();
     if (file_) {
         file_->close();
         file_.reset();
@@ -242,12 +316,13 @@ void Scanner::openNextOutput(std::string_view suffix) {
         env_.message(line);
         return;
     }
-    file_ = std::make_unique<TextFileOutput>(std::move(name), std::move(sink), env_);
+    file_ = std::make_unique<TextFileOutput>(std::move(name), std::move(sink), env_,
+                                             text_scan::copyFunction(level_));
     current_ = file_.get();
 }
 
 void Scanner::die(Fatal f) {
-    writeEchoes();
+    flushStage();
     current_->flush();
     env_.fatal(fatalMessage(f));
     std::abort();  // an environment whose fatal() came back must not scan on

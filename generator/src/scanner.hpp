@@ -13,6 +13,7 @@
 #include "environment.hpp"
 #include "rules.hpp"
 #include "strandel.h"
+#include "text_scan.hpp"
 #include "text_streams.hpp"
 
 namespace strandel {
@@ -30,7 +31,10 @@ std::string_view fatalMessage(Fatal f);
 
 class Scanner {
 public:
-    static constexpr std::size_t kInitialBuffer = 16384;
+    // Room for two reads, so that a read seldom has to wait for the buffer to be emptied.
+    static constexpr std::size_t kInitialBuffer = 2 * TextReader::kBlock;
+    // Copied text and values gather here and go to the output in pieces of about this size.
+    static constexpr std::size_t kStage = 64 * 1024;
     static constexpr std::size_t kFileNameBuffer = 260;  // the longest name is one less
 
     explicit Scanner(Environment& env);
@@ -43,19 +47,28 @@ public:
     void setInput(std::unique_ptr<ByteSource> input);
     bool beforeFirstRun() const { return firstRun_; }
 
+    // The instruction set the text state's fast path and text mode use: the fastest this
+    // processor has unless set here, before the input and the output files it is to apply to.
+    // Returns false, and changes nothing, for a level this processor cannot run.
+    bool setLevel(text_scan::Level level);
+    text_scan::Level level() const { return level_; }
+
     // Scans the input to its end and returns 0. State and current output carry over to the next
     // run; the current output is flushed, not closed, on the way out.
     std::int32_t run();
 
 private:
     void setUp();
+    void makeReader();
+    void scanFast();
     void passSingles();
     void scanToken();
     bool refill();
     void grow();
     void act(const Rule& rule, std::size_t from, std::size_t n);
     void echo(std::size_t from, std::size_t n);
-    void writeEchoes();
+    void stage(const char* data, std::size_t n);
+    void flushStage();
     void openNextOutput(std::string_view suffix);
     [[noreturn]] void die(Fatal f);
 
@@ -68,7 +81,10 @@ private:
     std::unique_ptr<TextFileOutput> file_;  // opened by the latest directive, if that worked
     Output* current_;
     MYTPLOPTS record_{};
-    std::array<std::string_view, 6> fields_{};  // the record's texts, indexed by Field
+    std::array<std::string_view, 6> fields_{};                  // the record's texts, indexed by Field
+    std::array<text_scan::Value, text_scan::kSlots> values_{};  // the same, per fast-path slot
+    text_scan::Level level_;
+    text_scan::ScanFunction scanText_;
     bool firstRun_ = true;
 
     // Input buffer: data_[pos_, len_) is not yet scanned; it grows only for a token that does
@@ -78,11 +94,10 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 
-    // Copied text not yet written: data_[echoFrom_, echoFrom_ + echoLen_). Echoes that follow each
-    // other in the buffer are written as one piece, before anything else reaches the output and
-    // before the buffer's contents move.
-    std::size_t echoFrom_ = 0;
-    std::size_t echoLen_ = 0;
+    // Output not yet written: stage_[0, staged_). Everything reaches the current output through it,
+    // in order, except long text, which is written from the input buffer after what is staged.
+    std::unique_ptr<char[]> stage_;
+    std::size_t staged_ = 0;
 };
 
 }  // namespace strandel

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,17 +15,17 @@
 #  include <io.h>
 #  define STRANDEL_ISATTY _isatty
 #  define STRANDEL_FILENO _fileno
+#  define STRANDEL_READ ::_read
 #else
 #  include <unistd.h>
 #  define STRANDEL_ISATTY isatty
 #  define STRANDEL_FILENO fileno
+#  define STRANDEL_READ ::read
 #endif
 
 namespace strandel {
 
 namespace {
-
-constexpr std::size_t kReadBuffer = 128 * 1024;
 
 class FileSource final : public ByteSource {
 public:
@@ -35,15 +37,18 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    // The scanner asks for 8192 bytes at a time; a stream buffer larger than that lets the system
-    // hand a file over in fewer, larger reads. (Given no buffer of its own, a C library may keep
-    // its default size whatever size is asked for.) Only before the stream's first read.
-    void useLargeBuffer() {
-        buffer_ = std::make_unique_for_overwrite<char[]>(kReadBuffer);
-        std::setvbuf(f_, buffer_.get(), _IOFBF, kReadBuffer);
-    }
-
     Result read(char* into, std::size_t max) override {
+        // A skeleton file is ours alone: read it straight into the scanner's buffer rather than
+        // through the stream's, in blocks as large as the scanner asks for. Standard input may
+        // hold bytes the calling program left in its stream, so it is read through the stream.
+        if (owned_ && !interactive_) {
+            const auto n = static_cast<unsigned>(max < INT_MAX ? max : INT_MAX);
+            for (;;) {
+                const auto got = STRANDEL_READ(STRANDEL_FILENO(f_), into, n);
+                if (got >= 0) return {static_cast<std::size_t>(got), false};
+                if (errno != EINTR) return {0, true};
+            }
+        }
         const std::size_t n = std::fread(into, 1, max, f_);
         return {n, n == 0 && std::ferror(f_) != 0};
     }
@@ -64,7 +69,6 @@ private:
     std::FILE* f_;
     bool owned_;
     bool interactive_;
-    std::unique_ptr<char[]> buffer_;  // the stream's; freed after the destructor has closed it
 };
 
 class FileSink final : public ByteSink {
@@ -106,9 +110,7 @@ std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
         std::fclose(f);
         return nullptr;
     }
-    auto source = std::make_unique<FileSource>(f, true);
-    source->useLargeBuffer();
-    return source;
+    return std::make_unique<FileSource>(f, true);
 }
 
 std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) {
@@ -136,6 +138,10 @@ void StdioEnvironment::message(std::string_view line) {
 }
 
 void StdioEnvironment::fatal(std::string_view message) {
+    exitWith(message);
+}
+
+void StdioEnvironment::exitWith(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::exit(2);

@@ -22,6 +22,8 @@ public:
     std::unique_ptr<ByteSource> standardInput() override;
     void message(std::string_view line) override;
     [[noreturn]] void fatal(std::string_view message) override;
+    // What fatal does, for where there is no environment (yet).
+    [[noreturn]] static void exitWith(std::string_view message);
 
 private:
     std::unique_ptr<ByteSink> stdout_;

@@ -13,78 +13,83 @@ namespace strandel {
 namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr std::size_t kFirstOutputBuffer = 4 * 1024;
-constexpr std::size_t kOutputBuffer = 128 * 1024;
+constexpr std::size_t kOutputBuffer = 256 * 1024;
 constexpr std::size_t kShortWrite = 32;
 }  // namespace
 
-TextReader::TextReader(ByteSource& source)
+TextReader::TextReader(ByteSource& source, Find find)
     : source_(source),
+      find_(find),
       interactive_(source.interactive()),
       stops_{'\r', interactive_ ? static_cast<unsigned char>('\r') : kCtrlZ, '\r', '\r'} {}
-
-bool TextReader::fill() {
-    // Only a CR held back from the last block can be left over; keep it in front of the new bytes.
-    const std::size_t keep = len_ - pos_;
-    std::memmove(raw_.data(), raw_.data() + pos_, keep);
-    pos_ = 0;
-    len_ = keep;
-    char* into = raw_.data() + len_;
-    const std::size_t room = raw_.size() - len_;
-    const ByteSource::Result r = interactive_ ? source_.readLine(into, room) : source_.read(into, room);
-    if (r.count == 0) {
-        if (r.failed) return false;
-        sourceEnded_ = true;
-        return true;
-    }
-    len_ += r.count;
-    return true;
-}
 
 TextReader::Status TextReader::read(char* into, std::size_t max, std::size_t& got) {
     got = 0;
     if (failed_) return Status::Failed;
     for (;;) {
-        while (pos_ < len_ && got < max) {
-            const auto* p = reinterpret_cast<const unsigned char*>(raw_.data() + pos_);
-            const std::size_t n = std::min(len_ - pos_, max - got);
-            const unsigned char* stop = findStop(p, p + n, stops_);
-            const auto plain = static_cast<std::size_t>(stop - p);
-            std::memcpy(into + got, p, plain);
-            got += plain;
-            pos_ += plain;
-            if (plain == n) break;
-            if (*stop == kCtrlZ) {
-                // The data of a file ends at its first Ctrl-Z; nothing behind it is ever read.
-                len_ = pos_;
+        std::size_t n = 0;
+        if (heldCr_) {
+            into[n++] = '\r';
+            heldCr_ = false;
+        }
+        if (!sourceEnded_) {
+            const ByteSource::Result r =
+                interactive_ ? source_.readLine(into + n, max - n) : source_.read(into + n, max - n);
+            if (r.count == 0) {
+                if (r.failed) {
+                    failed_ = true;
+                    return Status::Failed;
+                }
                 sourceEnded_ = true;
-                break;
             }
-            // A CR is half of a line end only if an LF follows it, and that may lie in the next
-            // block: when the CR is the last byte read so far, hold it until the next read shows.
-            if (pos_ + 1 < len_) {
-                const bool crlf = raw_[pos_ + 1] == '\n';
-                into[got++] = crlf ? '\n' : '\r';
-                pos_ += crlf ? 2 : 1;
-            } else if (sourceEnded_) {
-                into[got++] = '\r';
-                ++pos_;
-            } else {
-                break;
-            }
+            n += r.count;
         }
+        if (n == 0) return Status::End;
+        got = translate(into, n);
         if (got > 0) return Status::Data;
-        if (sourceEnded_ && pos_ == len_) return Status::End;
-        if (!fill()) {
-            failed_ = true;
-            return Status::Failed;
-        }
+        // Only a CR came, and it is held until the next read shows what follows it.
     }
 }
 
-TextFileOutput::TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env)
+// Text mode on data[0, n), in place; returns how many bytes are left.
+std::size_t TextReader::translate(char* data, std::size_t n) {
+    auto* const p = reinterpret_cast<unsigned char*>(data);
+    const unsigned char* stop = find_(p, p + n, stops_);
+    auto kept = static_cast<std::size_t>(stop - p);
+    std::size_t at = kept;
+    while (at < n) {
+        if (p[at] == kCtrlZ) {
+            // The data of a file ends at its first Ctrl-Z; nothing behind it is ever read.
+            sourceEnded_ = true;
+            return kept;
+        }
+        // A CR is half of a line end only if an LF follows it, and that may lie in the next
+        // read: when the CR is the last byte read so far, hold it until the next read shows.
+        if (at + 1 < n) {
+            const bool crlf = p[at + 1] == '\n';
+            p[kept++] = crlf ? '\n' : '\r';
+            at += crlf ? 2 : 1;
+        } else if (sourceEnded_) {
+            p[kept++] = '\r';
+            ++at;
+        } else {
+            heldCr_ = true;
+            return kept;
+        }
+        stop = find_(p + at, p + n, stops_);
+        const auto plain = static_cast<std::size_t>(stop - (p + at));
+        std::memmove(p + kept, p + at, plain);
+        kept += plain;
+        at += plain;
+    }
+    return kept;
+}
+
+TextFileOutput::TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env, Copy copy)
     : name_(std::move(name)),
       sink_(std::move(sink)),
       env_(env),
+      copy_(copy),
       buffer_(std::make_unique_for_overwrite<char[]>(kFirstOutputBuffer)),
       capacity_(kFirstOutputBuffer) {}
 
@@ -110,7 +115,7 @@ void TextFileOutput::write(const char* data, std::size_t n) {
         // Take no more than the room holds if every byte taken were an LF.
         const std::size_t take = std::min(n, (capacity_ - used_) / 2);
         char* out = buffer_.get() + used_;
-        used_ += static_cast<std::size_t>(copyStoringCrLf(out, data, data + take) - out);
+        used_ += static_cast<std::size_t>(copy_(out, data, data + take) - out);
         data += take;
         n -= take;
     }

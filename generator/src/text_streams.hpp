@@ -4,7 +4,6 @@
 // LF as CR LF.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -14,28 +13,30 @@
 
 namespace strandel {
 
-// Reads a source in text mode.
+// Reads a source in text mode, straight into the caller's buffer: the bytes are translated where
+// they lie, and only where a CR or a Ctrl-Z is found.
 class TextReader {
 public:
-    static constexpr std::size_t kBlock = 8192;
+    static constexpr std::size_t kBlock = 128 * 1024;
     enum class Status { Data, End, Failed };
 
-    explicit TextReader(ByteSource& source);
+    using Find = const unsigned char* (*)(const unsigned char*, const unsigned char*, const StopBytes&);
 
-    // Fills into[0, got) with at most max >= 1 bytes. Status::End is sticky and reads nothing more.
+    explicit TextReader(ByteSource& source, Find find = findStop);
+
+    // Fills into[0, got) with at most max >= 2 bytes. Status::End is sticky and reads nothing more.
     Status read(char* into, std::size_t max, std::size_t& got);
 
 private:
-    bool fill();  // false when the source failed
+    std::size_t translate(char* data, std::size_t n);
 
     ByteSource& source_;
+    const Find find_;
     const bool interactive_;
     const StopBytes stops_;     // CR, and for a file also Ctrl-Z
-    bool sourceEnded_ = false;  // no raw byte will follow those in raw_
+    bool sourceEnded_ = false;  // no raw byte will follow those read
     bool failed_ = false;
-    std::array<char, kBlock> raw_{};
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
+    bool heldCr_ = false;  // the last byte read was a CR, not yet known to be half of a line end
 };
 
 // What the scanner writes to: standard output, an output file, or nowhere.
@@ -68,7 +69,10 @@ private:
 // is reported once, by name; what follows for that file is dropped.
 class TextFileOutput final : public Output {
 public:
-    TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env);
+    using Copy = char* (*)(char*, const char*, const char*);
+
+    TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env,
+                   Copy copy = copyStoringCrLf);
     ~TextFileOutput() override;
     TextFileOutput(const TextFileOutput&) = delete;
     TextFileOutput& operator=(const TextFileOutput&) = delete;
@@ -85,6 +89,7 @@ private:
     std::string name_;
     std::unique_ptr<ByteSink> sink_;
     Environment& env_;
+    const Copy copy_;  // as copyStoringCrLf
     bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 // vdgentemplate.cpp - the library's one exported function and the one process-wide scanner.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
+#include <string>
 
+#include "process_scanner.hpp"
 #include "scanner.hpp"
 #include "stdio_environment.hpp"
 #include "strandel.h"
@@ -24,9 +29,14 @@ Generator& generator() {
 
 }  // namespace
 
+strandel::Scanner& strandel::processScanner() {
+    return generator().scanner;
+}
+
 extern "C" STRANDEL_API int32_t STRANDEL_CALL vdgentemplate(MYTPLOPTS opts) {
-    Generator& g = generator();
+    // Nothing may be thrown across the C boundary, not even while the scanner is first created.
     try {
+        Generator& g = generator();
         g.scanner.setRecord(opts);
         std::unique_ptr<strandel::ByteSource> skeleton = g.env.openForReading(kSkeletonPath);
         if (!skeleton) {
@@ -37,8 +47,8 @@ extern "C" STRANDEL_API int32_t STRANDEL_CALL vdgentemplate(MYTPLOPTS opts) {
         }
         g.scanner.setInput(std::move(skeleton));
         return g.scanner.run();
-    } catch (const std::bad_alloc&) {
-        // Nothing may be thrown across the C boundary.
-        g.env.fatal(strandel::fatalMessage(strandel::Fatal::OutOfMemory));
+    } catch (...) {
+        // Running out of memory is the only way here; the environment may not exist yet.
+        strandel::StdioEnvironment::exitWith(strandel::fatalMessage(strandel::Fatal::OutOfMemory));
     }
 }

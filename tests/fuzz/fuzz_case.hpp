@@ -7,7 +7,8 @@
 //   0       flags: 1 interactive source, 2 the last read fails instead of ending,
 //           4 some output files cannot be opened, 8 some cannot be written,
 //           16 two runs, the skeleton split in two streams at `split`,
-//           32 a long run of `fill` bytes goes into the skeleton; 64 and 128 are free
+//           32 a long run of `fill` bytes goes into the skeleton,
+//           64 and 128 (bits 6-7) pick the scanner's level among those this processor runs
 //   1       salt that picks which file names fail to open or to be written
 //   2-3     split (big-endian, modulo the skeleton's length + 1)
 //   4-5     where a run of `fill` bytes goes in the skeleton (modulo length + 1)
@@ -40,6 +41,7 @@ struct Case {
     bool someUnopenable = false;
     bool someUnwritable = false;
     std::uint8_t salt = 0;
+    std::uint8_t levelPick = 0;  // 0 the best level, then the next lower ones in turn
     std::vector<std::size_t> blocks;
     MYTPLOPTS record{};
     std::vector<std::string> streams;  // one per run
@@ -59,6 +61,7 @@ inline Case decode(const std::uint8_t* data, std::size_t size) {
     c.someUnopenable = h[0] & 4;
     c.someUnwritable = h[0] & 8;
     c.salt = h[1];
+    c.levelPick = h[0] >> 6;
     for (std::size_t i = 8; i < 16; ++i) c.blocks.push_back(blockSize(h[i]));
     const std::size_t recordEnd = kHeader + sizeof(MYTPLOPTS);
     if (size > kHeader) std::memcpy(&c.record, data + kHeader, std::min(size, recordEnd) - kHeader);

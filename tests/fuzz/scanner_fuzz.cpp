@@ -36,6 +36,8 @@ Observed runReal(const Case& c) {
     Observed o;
     {
         strandel::Scanner scanner(env);
+        const auto levels = strandel::text_scan::supportedLevels();
+        scanner.setLevel(levels[levels.size() - 1 - c.levelPick % levels.size()]);
         scanner.setRecord(c.record);
         for (std::size_t i = 0; i < c.streams.size(); ++i) {
             const bool last = i + 1 == c.streams.size();

@@ -9,9 +9,11 @@
 #  include <unistd.h>
 #endif
 
+#include <cstdlib>
 #include <functional>
 
 #include "process.hpp"
+#include "text_scan.hpp"
 
 namespace strandel::testing {
 namespace {
@@ -20,8 +22,24 @@ using Files = std::map<std::string, std::string>;
 
 const std::string kSkeletonMissing = "could not open .//skels//template.skl\n";
 
+// The program under test: the library as it ships, or with STRANDEL_TEST_LEVEL set, the level
+// caller with the scanner at that level.
+std::vector<std::string> caller() {
+    const char* level = std::getenv("STRANDEL_TEST_LEVEL");
+    if (!level || !*level) return {STRANDEL_CALLER};
+    return {STRANDEL_LEVEL_CALLER, "--level", level};
+}
+
 class Generator : public ::testing::Test {
 protected:
+    void SetUp() override {
+        const char* level = std::getenv("STRANDEL_TEST_LEVEL");
+        if (!level || !*level) return;
+        for (const text_scan::Level l : text_scan::supportedLevels())
+            if (text_scan::levelName(l) == level) return;
+        GTEST_SKIP() << "this processor cannot run the scanner's level " << level;
+    }
+
     void skeleton(const std::string& text) { writeFile(dir.path() / "skels" / "template.skl", text); }
 
     // Another skeleton for a later call, kept beside the directory.
@@ -33,7 +51,8 @@ protected:
 
     ProcessResult call(std::vector<std::string> later = {},
                        std::optional<std::string> stdinData = std::string()) {
-        std::vector<std::string> argv{STRANDEL_CALLER, "--results", (spare.path() / "results").string()};
+        std::vector<std::string> argv = caller();
+        argv.insert(argv.end(), {"--results", (spare.path() / "results").string()});
         argv.insert(argv.end(), values.begin(), values.end());
         argv.insert(argv.end(), later.begin(), later.end());
         return runProcess(argv, dir.path(), stdinData);

@@ -37,7 +37,20 @@ void PrintTo(const Outcome& o, std::ostream* os) {
     *os << "}";
 }
 
+using text_scan::Level;
+
+// Every level this processor can run, the automaton first, for parameterized tests.
+std::vector<Level> levels() {
+    const auto l = text_scan::supportedLevels();
+    return {l.begin(), l.end()};
+}
+
+std::string levelSuffix(Level level) {
+    return "_" + std::string(text_scan::levelName(level));
+}
+
 struct Run {
+    Level level = text_scan::best();
     std::size_t block = 0;  // bytes per read; 0: as many as the scanner asks for
     bool interactive = false;
     MYTPLOPTS record = kRecord;
@@ -50,6 +63,7 @@ Outcome scan(const std::string& skeleton, const Run& how = {}) {
     env.unopenable = how.unopenable;
     env.unwritable = how.unwritable;
     Scanner scanner(env);
+    EXPECT_TRUE(scanner.setLevel(how.level));
     scanner.setRecord(how.record);
     scanner.setInput(std::make_unique<MemorySource>(skeleton, how.block, how.interactive));
     EXPECT_EQ(scanner.run(), 0);
@@ -123,41 +137,65 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ScannerCase : public ::testing::TestWithParam<std::tuple<Case, std::size_t>> {};
+// Whether the data (up to a Ctrl-Z) ends after a file directive, on the rest of its line.
+bool endsOnADirectiveLine(const std::string& skeleton) {
+    const std::string data = skeleton.substr(0, skeleton.find('\x1a'));
+    const std::size_t directive = data.rfind("+File:");
+    return directive != std::string::npos && data.find('\n', directive) == std::string::npos;
+}
+
+class ScannerCase : public ::testing::TestWithParam<std::tuple<Case, std::size_t, Level>> {};
 
 TEST_P(ScannerCase, ExpandsTheSameHoweverTheInputIsRead) {
-    const auto& [c, block] = GetParam();
-    EXPECT_EQ(scan(c.skeleton, {.block = block}), c.expected);
+    const auto& [c, block, level] = GetParam();
+    EXPECT_EQ(scan(c.skeleton, {.level = level, .block = block}), c.expected);
+    // Between plain text and a directive line without a name, which change nothing but the
+    // standard output's start, the case lies where the text state's fast path looks at it.
+    const std::string lead(300, 'p');
+    const std::string trail = (endsOnADirectiveLine(c.skeleton) ? "" : "+File:") + std::string(120, '-');
+    Outcome led = c.expected;
+    led.out.insert(0, lead);
+    EXPECT_EQ(scan(lead + c.skeleton + trail, {.level = level, .block = block}), led) << "inside plain text";
 }
 
 INSTANTIATE_TEST_SUITE_P(Skeletons, ScannerCase,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2, 3, 7)),
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2, 3, 7),
+                                            ::testing::ValuesIn(levels())),
                          [](const auto& param) {
                              const std::size_t block = std::get<1>(param.param);
                              return std::string(std::get<0>(param.param).name) + "_" +
-                                    (block ? "Reads" + std::to_string(block) : std::string("Whole"));
+                                    (block ? "Reads" + std::to_string(block) : std::string("Whole")) +
+                                    levelSuffix(std::get<2>(param.param));
                          });
 
-// Tokens that run over the ends of a read (8192) and of the buffer (16384) are matched as if
-// the input were one piece; a token longer than the buffer makes it grow.
-TEST(ScannerBuffer, TokensAcrossReadAndBufferEnds) {
-    for (const std::size_t boundary : {8192U, 16384U, 24576U}) {
+// Tokens that run over the ends of a read and of the buffer are matched as if the input were one
+// piece, at every level; a token longer than the buffer makes it grow.
+class ScannerBufferEnds : public ::testing::TestWithParam<Level> {};
+
+TEST_P(ScannerBufferEnds, TokensAcrossReadAndBufferEnds) {
+    const Level level = GetParam();
+    constexpr std::size_t kRead = TextReader::kBlock;
+    for (const std::size_t boundary : {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
         for (std::size_t before = 1; before < 22; ++before) {
             const std::string pad(boundary - before, 'x');
-            const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ");
+            const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", {.level = level});
             EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before;
             EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}})) << boundary << " - " << before;
         }
         const std::string pad(boundary - 1, 'x');
-        EXPECT_EQ(scan(pad + "\r\nA").out, pad + "\nA") << "CR LF split at " << boundary;
+        EXPECT_EQ(scan(pad + "\r\nA", {.level = level}).out, pad + "\nA") << "CR LF split at " << boundary;
         EXPECT_EQ(scan(pad + "\x1a"
-                             "A")
+                             "A",
+                       {.level = level})
                       .out,
                   pad)
             << "Ctrl-Z at " << boundary;
-        EXPECT_EQ(scan(pad + "\rA").out, pad + "\rA") << "lone CR at " << boundary;
+        EXPECT_EQ(scan(pad + "\rA", {.level = level}).out, pad + "\rA") << "lone CR at " << boundary;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ScannerBufferEnds, ::testing::ValuesIn(levels()),
+                         [](const auto& param) { return std::string(text_scan::levelName(param.param)); });
 
 // The naive model's view of a skeleton expanded in one run with the default record.
 Outcome expandByModel(const std::string& skeleton) {
@@ -224,9 +262,11 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
         for (std::size_t k = 0; k < count; ++k)
             skeleton += next(400) == 0 ? "\x1a" : pieces[next(pieces.size())];
         const Outcome expected = expandByModel(skeleton);
-        for (const std::size_t block : {0U, 3U, 8U})
-            ASSERT_EQ(scan(skeleton, {.block = block}), expected)
-                << "round " << round << ", reads of " << block << ": " << ::testing::PrintToString(skeleton);
+        for (const Level level : levels())
+            for (const std::size_t block : {0U, 3U, 8U})
+                ASSERT_EQ(scan(skeleton, {.level = level, .block = block}), expected)
+                    << "round " << round << ", reads of " << block << ", " << text_scan::levelName(level)
+                    << ": " << ::testing::PrintToString(skeleton);
     }
 }
 
@@ -343,12 +383,13 @@ void PrintTo(const FailedReadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ScannerFailedRead : public ::testing::TestWithParam<std::tuple<FailedReadCase, std::size_t>> {};
+class ScannerFailedRead : public ::testing::TestWithParam<std::tuple<FailedReadCase, std::size_t, Level>> {};
 
 TEST_P(ScannerFailedRead, ActsOnEverySettledTokenThenEndsWithStatus2) {
-    const auto& [c, block] = GetParam();
+    const auto& [c, block, level] = GetParam();
     MemoryEnvironment env;
     Scanner scanner(env);
+    ASSERT_TRUE(scanner.setLevel(level));
     scanner.setRecord(kRecord);
     scanner.setInput(std::make_unique<MemorySource>(c.skeleton, block, false, true));
     EXPECT_THROW(scanner.run(), FatalExit);
@@ -359,11 +400,12 @@ TEST_P(ScannerFailedRead, ActsOnEverySettledTokenThenEndsWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(Skeletons, ScannerFailedRead,
                          ::testing::Combine(::testing::ValuesIn(kFailedReadCases),
-                                            ::testing::Values(0, 1, 2, 7)),
+                                            ::testing::Values(0, 1, 2, 7), ::testing::ValuesIn(levels())),
                          [](const auto& param) {
                              const std::size_t block = std::get<1>(param.param);
                              return std::string(std::get<0>(param.param).name) + "_" +
-                                    (block ? "Reads" + std::to_string(block) : std::string("Whole"));
+                                    (block ? "Reads" + std::to_string(block) : std::string("Whole")) +
+                                    levelSuffix(std::get<2>(param.param));
                          });
 
 TEST(ScannerRuns, SecondRunCarriesStateAndOutputOver) {

@@ -9,12 +9,20 @@
  * are; then, for each NEXT_SKELETON, puts that file in place of skels/template.skl ("-" removes
  * it) and calls again. A value as long as its field is passed without a NUL, and the bytes after
  * a NUL are 0xAB, so reading past a field would show. Each call's result is written to FILE, one
- * line per call. */
+ * line per call.
+ *
+ * Built with STRANDEL_CALLER_LEVELS, as the level caller that has the library's code built in, it
+ * takes a first option --level NAME that sets the scanner's processor level before the first call
+ * (exit status 66 when this processor cannot run it). */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "strandel.h"
+
+#ifdef STRANDEL_CALLER_LEVELS
+int strandel_caller_set_level(const char* name); /* level_caller.cpp: 0 when it cannot be set */
+#endif
 
 static void put(char* field, size_t capacity, const char* value) {
     size_t n = strlen(value);
@@ -58,6 +66,15 @@ int main(int argc, char** argv) {
     FILE* results = NULL;
     int first = 1;
     int i;
+#ifdef STRANDEL_CALLER_LEVELS
+    if (argc > first + 1 && strcmp(argv[first], "--level") == 0) {
+        if (!strandel_caller_set_level(argv[first + 1])) {
+            fprintf(stderr, "strandel_caller: level %s cannot run here\n", argv[first + 1]);
+            return 66;
+        }
+        first += 2;
+    }
+#endif
     if (argc > first + 1 && strcmp(argv[first], "--results") == 0) {
         results = fopen(argv[first + 1], "w");
         first += 2;
