@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstring>
@@ -613,6 +614,87 @@ private slots:
                  QImage(":/FINISH_GIF").convertToFormat(QImage::Format_ARGB32));
         window->close();
         QDir::setCurrent(before);
+    }
+
+    // At any scale the side image takes 120 x 260 of the layout's pixels; where the screen has
+    // more device pixels than that, they come from the double-size art, so the picture stays sharp.
+    void sideImageIsSharpOnEveryScreen() {
+        qreal ratio = 0;
+        QPixmap shown[2];
+        QSize labelSize;
+        Session s;
+        const auto look = [&](int i) {
+            return act([&, i] {
+                const QLabel* image = control<QLabel>("?WIZARDIMAGE");
+                ratio = image->devicePixelRatioF();
+                shown[i] = image->pixmap();
+                labelSize = image->size();
+            });
+        };
+        s.play({look(0), key(Qt::Key_Return), enterPage(2), key(Qt::Key_Return), enterPage(3),
+                key(Qt::Key_Return), enterPage(4), look(1), key(Qt::Key_Escape)},
+               &keep);
+        QCOMPARE(labelSize, QSize(120, 260));
+        const char* const art[2] = {":/TEMPLATE_GIF", ":/FINISH_GIF"};
+        const char* const art2x[2] = {":/TEMPLATE_GIF_2X", ":/FINISH_GIF_2X"};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(shown[i].deviceIndependentSize(), QSizeF(120, 260));
+            QCOMPARE(shown[i].devicePixelRatio(), ratio);
+            QCOMPARE(shown[i].size(), QSize(qRound(120 * ratio), qRound(260 * ratio)));
+            const QImage expected(ratio > 1 ? art2x[i] : art[i]);
+            QCOMPARE(expected.size(), QSize(120, 260) * (ratio > 1 ? 2 : 1));
+            if (ratio == 1 || ratio == 2)
+                QVERIFY(shown[i].toImage().convertToFormat(QImage::Format_ARGB32) ==
+                        expected.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+
+    // Under Wayland the window draws its own caption: the whole title, minimise and close, no
+    // maximise; and its size is fixed, the minimum being the maximum.
+    void waylandCaptionAndFixedSize() {
+        if (!QGuiApplication::platformName().startsWith("wayland")) QSKIP("not on Wayland");
+        Qt::WindowFlags flags;
+        QSize size, minimum, maximum;
+        QString title;
+        int titleWidth = 0, room = 0;
+        QStringList buttons;
+        Session s;
+        s.play({act([&] {
+                    QWidget* frame = wizardFrame();
+                    flags = frame->windowFlags();
+                    size = frame->size();
+                    minimum = frame->minimumSize();
+                    maximum = frame->maximumSize();
+                    const auto* caption = frame->findChild<QLabel*>("caption-title");
+                    title = caption->text();
+                    titleWidth = caption->fontMetrics().horizontalAdvance(title);
+                    room = caption->contentsRect().width();
+                    for (const QToolButton* b : frame->findChildren<QToolButton*>())
+                        buttons << b->accessibleName();
+                }),
+                key(Qt::Key_Escape)},
+               &keep);
+        QVERIFY(!s.timedOut);
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(minimum, size);
+        QCOMPARE(maximum, size);
+        QCOMPARE(title, kTitle);
+        QVERIFY2(titleWidth <= room, qPrintable(QString("title %1 wide in %2").arg(titleWidth).arg(room)));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"Close", "Minimise"}));
+    }
+
+    // The caption's close button asks the program to close, as the frame's does elsewhere.
+    void waylandCaptionCloseClosesWithoutGenerating() {
+        if (!QGuiApplication::platformName().startsWith("wayland")) QSKIP("not on Wayland");
+        Session s;
+        QCOMPARE(s.play({key(Qt::Key_Return), enterPage(2),
+                         act([] { wizardFrame()->findChild<QToolButton*>("caption-close")->click(); })},
+                        &keep),
+                 0);
+        QVERIFY(!s.timedOut);
+        QVERIFY(generated.empty());
     }
 
     // The layout holds in pixels whatever the base font: the side image ends left of the sheet,

@@ -20,11 +20,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -115,6 +118,22 @@ private:
     QtWindow& window_;
 };
 
+// Where the window system leaves the frame to the program (Wayland, which Qt would give a frame of
+// its own drawing, with a maximise button and a cut title), the window draws its caption itself:
+// the icon, the whole title, minimise and close, and nothing to maximise or resize with. Dragging
+// it moves the window.
+class Caption final : public QWidget {
+public:
+    Caption(Frame& frame, const QString& title, const QIcon& icon, int height);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Frame& frame_;
+};
+
 class Entry final : public QLineEdit {
 public:
     Entry(QtWindow& window, int feq, QWidget* parent) : QLineEdit(parent), window_(window), feq_(feq) {}
@@ -177,6 +196,7 @@ private:
     Fonts fonts_;
     BaseUnits base_{};
     std::unique_ptr<Frame> frame_;
+    QWidget* client_ = nullptr;      // the client area: the frame itself, or the part below a caption
     std::vector<QWidget*> widgets_;  // by field equate; none for pages
 };
 
@@ -184,6 +204,58 @@ void Frame::closeEvent(QCloseEvent* event) {
     if (closing) return event->accept();
     event->ignore();
     window_.closeAsked();
+}
+
+Caption::Caption(Frame& frame, const QString& title, const QIcon& icon, int height)
+    : QWidget(&frame), frame_(frame) {
+    setObjectName(QStringLiteral("caption"));
+    setGeometry(0, 0, frame.width(), height);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::HighlightedText));
+    colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+    setPalette(colours);
+
+    const int gap = height / 6;
+    const int side = height - 2 * gap;
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(icon.pixmap(side));
+    iconLabel->setGeometry(gap, gap, side, side);
+    const auto button = [&](const char* name, const QString& text, const QString& spoken, int right) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAccessibleName(spoken);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setGeometry(right - side, gap, side, side);
+        return b;
+    };
+    QToolButton* close =
+        button("caption-close", QStringLiteral("\u2715"), QStringLiteral("Close"), frame.width() - gap);
+    QToolButton* minimise =
+        button("caption-minimise", QStringLiteral("\u2013"), QStringLiteral("Minimise"), close->x() - gap);
+    QObject::connect(close, &QToolButton::clicked, &frame, [&frame] { frame.close(); });
+    QObject::connect(minimise, &QToolButton::clicked, &frame, [&frame] { frame.showMinimized(); });
+
+    auto* text = new QLabel(title, this);
+    text->setObjectName(QStringLiteral("caption-title"));
+    text->setTextFormat(Qt::PlainText);
+    QFont bold = text->font();
+    bold.setBold(true);
+    text->setFont(bold);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int left = iconLabel->geometry().right() + 1 + 2 * gap;
+    text->setGeometry(left, 0, minimise->x() - gap - left, height);
+}
+
+void Caption::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+}
+
+void Caption::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !frame_.windowHandle()) return;
+    frame_.windowHandle()->startSystemMove();
 }
 
 // --- entries: each native way text gets in is handed to the shared rules
@@ -255,12 +327,28 @@ QtWindow::QtWindow(const WindowDefinition& definition, std::span<const Variable>
       frame_(std::make_unique<Frame>(*this)) {
     // A fixed frame: title, system menu, minimise and close; no maximise. Its minimum and maximum
     // size are the same, which is what a compositor or Qt's own client-side frame goes by.
-    frame_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint);
-    frame_->setWindowTitle(toQString(definition.title));
-    frame_->setWindowIcon(QIcon(QStringLiteral(":/") + toQString(definition.icon)));
-    frame_->setFixedSize(toPixelsX(definition.width, base_), toPixelsY(definition.height, base_));
+    const QString title = toQString(definition.title);
+    const QIcon icon(QStringLiteral(":/") + toQString(definition.icon));
+    const QSize client(toPixelsX(definition.width, base_), toPixelsY(definition.height, base_));
+    const bool ownCaption = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (ownCaption)
+        frame_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    else
+        frame_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint);
+    frame_->setWindowTitle(title);
+    frame_->setWindowIcon(icon);
+    // A fixed size: the minimum is the maximum, which is what the window system goes by.
+    const int captionHeight = ownCaption ? QFontMetrics(frame_->font()).height() + 10 : 0;
+    frame_->setFixedSize(client.width(), client.height() + captionHeight);
+    if (ownCaption) {
+        new Caption(*frame_, title, icon, captionHeight);
+        client_ = new QWidget(frame_.get());
+        client_->setGeometry(0, captionHeight, client.width(), client.height());
+    } else {
+        client_ = frame_.get();
+    }
     QPalette face = frame_->palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));  // the 3-D face colour
     frame_->setPalette(face);
@@ -302,7 +390,7 @@ QWidget* QtWindow::build(const Control& c) {
         case Kind::Page: return nullptr;
         case Kind::String:
         case Kind::Prompt: {
-            auto* label = new QLabel(text, frame_.get());
+            auto* label = new QLabel(text, client_);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // text starts at the control's top
             // An indent as a left margin: QLabel's own indent would push top-aligned text down too.
@@ -311,21 +399,21 @@ QWidget* QtWindow::build(const Control& c) {
             w = label;
             break;
         }
-        case Kind::Image: w = new QLabel(frame_.get()); break;
+        case Kind::Image: w = new QLabel(client_); break;
         case Kind::Sheet: {
-            auto* sheet = new QFrame(frame_.get());
+            auto* sheet = new QFrame(client_);
             sheet->setFrameStyle(QFrame::Panel | QFrame::Raised);
             w = sheet;
             break;
         }
         case Kind::Panel: {
-            auto* line = new QFrame(frame_.get());
+            auto* line = new QFrame(client_);
             line->setFrameStyle(QFrame::HLine | QFrame::Sunken);  // one dark and one light line: etched
             w = line;
             break;
         }
         case Kind::Entry: {
-            auto* entry = new Entry(*this, c.feq, frame_.get());
+            auto* entry = new Entry(*this, c.feq, client_);
             entry->setTextMargins(place.textIndent, 0, 0, 0);
             entry->setToolTip(toQString(c.tip));
             QObject::connect(entry, &QLineEdit::textChanged, this, [this, feq = c.feq] { entryEdited(feq); });
@@ -334,7 +422,7 @@ QWidget* QtWindow::build(const Control& c) {
             break;
         }
         case Kind::Button: {
-            auto* button = new QPushButton(text, frame_.get());
+            auto* button = new QPushButton(text, client_);
             // Mnemonics are the window's: the toolkit's own shortcut would press a button the
             // window does not (and let an unmatched Alt+letter through as text).
             button->setShortcut(QKeySequence());
@@ -410,7 +498,14 @@ void QtWindow::showPicture(int feq, const PictureSource& source) {
             isFile ? QString::fromStdString(name) : QStringLiteral(":/") + QString::fromStdString(name);
         QPixmap p;
         if (!QFile::exists(path) || !p.load(path)) return std::nullopt;
-        if (!isFile && name == source.resource2x) p.setDevicePixelRatio(2.0);
+        if (!isFile && name == source.resource2x) {
+            // Drawn at the screen's own ratio: at 150 % the double-size art is scaled down once,
+            // smoothly, rather than by the painter each time.
+            if (ratio != 2.0)
+                p = p.scaled(qRound(p.width() * ratio / 2.0), qRound(p.height() * ratio / 2.0),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            p.setDevicePixelRatio(ratio);
+        }
         return p;
     };
     const QPixmap picture = lookUpPicture(source, ratio > 1.0, load).value_or(QPixmap());

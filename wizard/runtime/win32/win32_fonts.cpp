@@ -17,19 +17,24 @@ OwnedFont makeFont(const char* face, int points, int weight) {
                                  DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
-// Windows has System in one size per DPI, its stock object; at 96 DPI its cell is 16 pixels high.
-// Where the stock object was made for a smaller screen than this one (a process that became DPI
-// aware after it was made, or Wine's scalable stand-in), the same face is asked for at the
-// screen's size instead.
-OwnedFont systemFontAtDpi(int dpi) {
+// Windows has System in one size per DPI, its stock object; at 96 DPI its cell is 16 pixels high
+// and that object is the base font. At any other DPI the stock object cannot be relied on (one
+// made before the process became DPI aware, or Wine's, which grows in height only, or not at
+// all), so the face is taken at its 96 DPI size and its units scaled to the screen.
+BaseUnits systemBaseUnits(int dpi) {
     const auto stock = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    const int wanted = MulDiv(16, dpi, 96);
-    if (measureText(stock, "A").height >= wanted) return nullptr;
+    if (dpi == 96) {
+        const TextExtent alphabet = measureText(stock, kAlphabet);
+        return baseUnits(alphabet.width, alphabet.height);
+    }
     LOGFONTA font{};
     GetObjectA(stock, sizeof font, &font);
-    font.lfHeight = wanted;  // positive: the cell height
-    font.lfWidth = 0;
-    return OwnedFont(CreateFontIndirectA(&font));
+    font.lfHeight = 16;  // positive: the cell height
+    font.lfWidth = 0;    // the face's own proportions
+    const OwnedFont at96(CreateFontIndirectA(&font));
+    const TextExtent alphabet = measureText(at96.get(), kAlphabet);
+    const BaseUnits base = baseUnits(alphabet.width, alphabet.height);
+    return {MulDiv(base.x, dpi, 96), MulDiv(base.y, dpi, 96)};
 }
 
 TextExtent measureText(HFONT font, std::string_view text) {

@@ -32,14 +32,11 @@ Win32Window::Win32Window(const WindowDefinition& definition, std::span<const Var
       module_(module),
       beep_(beep),
       dpi_(screenDpi()),
-      scaledSystem_(systemFontAtDpi(dpi_)),
-      baseFont_(scaledSystem_ ? scaledSystem_.get() : static_cast<HFONT>(GetStockObject(SYSTEM_FONT))),
       regular_(makeFont("Tahoma", 8, FW_NORMAL)),
       bold_(makeFont("Tahoma", 8, FW_BOLD)),
       handles_(definition.controls.size(), nullptr),
       pictures_(definition.controls.size()) {
-    const TextExtent alphabet = measureText(baseFont_, kAlphabet);
-    base_ = baseUnits(alphabet.width, alphabet.height);
+    base_ = systemBaseUnits(dpi_);
     registerClass(module);
 
     // A fixed frame: caption, system menu with the icon, minimise and close; no maximise, no sizing.

@@ -51,9 +51,8 @@ private:
 int screenDpi();
 // A face at a size in points on this screen.
 OwnedFont makeFont(const char* face, int points, int weight);
-// The window's base font, "System" 8 points at the screen's DPI; null where the stock System font
-// already has that size.
-OwnedFont systemFontAtDpi(int dpi);
+// The dialog units' base: the window's base font, "System" 8 points, at the screen's DPI.
+BaseUnits systemBaseUnits(int dpi);
 TextExtent measureText(HFONT font, std::string_view text);
 // Whether the control's font draws `c`. A font that cannot tell (no glyph table) is taken at its
 // word.
@@ -131,8 +130,6 @@ private:
     HINSTANCE module_;
     Win32Runtime::Beep beep_;
     int dpi_;
-    OwnedFont scaledSystem_;  // the base font where the stock one is not at the screen's DPI
-    HFONT baseFont_;          // measured for the dialog units only
     OwnedFont regular_;
     OwnedFont bold_;
     BaseUnits base_{};
