@@ -36,15 +36,22 @@ for _ in $(seq 100); do
 done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
 
-"$@"
+timeout 60 "$@"
 
 mkdir -p "$work/run/skels" "$shots"
 (cd "$work/run" && exec "$plinthor") &
 app=$!
 sleep 3
 kill -0 "$app" 2>/dev/null || fail "plinthor did not stay up"
-(cd "$work" && weston-screenshooter) || fail "no screenshot"
-shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+# The screenshot is taken at the compositor's next repaint, which a loaded machine can keep
+# waiting: a few tries, each bounded.
+shot=""
+for _ in 1 2 3 4 5; do
+    (cd "$work" && timeout 15 weston-screenshooter) >/dev/null 2>&1 || true
+    shot=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
+    [ -z "$shot" ] || break
+    sleep 2
+done
 [ -n "$shot" ] || fail "no screenshot written"
 cp "$shot" "$shots/plinthor-wayland.png"
 echo "screenshot: $shots/plinthor-wayland.png"
