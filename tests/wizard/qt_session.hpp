@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
@@ -102,8 +103,15 @@ struct Session {
     // Runs the wizard to its end; returns its exit status.
     int play(std::deque<Step> steps, Generate generate) {
         ui::qt::QtRuntime runtime([this] { ++beeps; }, baseFont);
-        steps.push_front(
-            until([] { return wizardFrame() && QApplication::activeWindow() == wizardFrame(); }));
+        // A compositor without a keyboard (Wayland's headless one) never activates the window:
+        // there, it is enough that it is shown.
+        const bool activates = !QGuiApplication::platformName().startsWith("wayland");
+        steps.push_front(until([activates] {
+            QWidget* frame = wizardFrame();
+            if (!frame) return false;
+            return activates ? QApplication::activeWindow() == frame
+                             : frame->windowHandle() && frame->windowHandle()->isExposed();
+        }));
         script_ = std::move(steps);
         clock_.start();
         QTimer::singleShot(0, &guard_, [this] { tick(); });

@@ -2,11 +2,16 @@
 // qt_wizard_test.cpp - the wizard on real Qt widgets (offscreen): pages and buttons, the entries'
 // input rules as typed and pasted, the keys, and the layout in pixels. The generator is replaced by
 // a function that keeps what it was given; Finish with the real library runs in qt_finish_test.
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstring>
@@ -321,6 +326,202 @@ private slots:
         QCOMPARE(int(generated.size()), generatedCalls);
     }
 
+    // On page 2 with "ab" typed, Alt+F (Finish is hidden) and Alt+Q press nothing and type nothing;
+    // in an empty entry Alt+F does not become a capital F either.
+    void altLettersThatPressNoButtonTypeNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("after text") << "ab" << QByteArray("Ab");
+        QTest::newRow("empty entry") << "" << QByteArray("");
+    }
+
+    void altLettersThatPressNoButtonTypeNothing() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, stored);
+        int page = 0;
+        Session s;
+        std::deque<Step> steps = goToEntry("?MYTPLOPTS:NAME_LONG");
+        steps.insert(steps.end(),
+                     {type(typed), act([] { QTest::keyClick(focused(), Qt::Key_F, Qt::AltModifier); }),
+                      act([] { QTest::keyClick(focused(), Qt::Key_Q, Qt::AltModifier); }), pause(150),
+                      act([&] { page = shownPage(); })});
+        for (Step& step : finishFrom(2)) steps.push_back(std::move(step));
+        s.play(std::move(steps), &keep);
+        QVERIFY(!s.timedOut);
+        QCOMPARE(page, 2);
+        QCOMPARE(QByteArray(generated.at(0).NAME_LONG), stored);
+        QCOMPARE(s.beeps, 0);
+    }
+
+    // Every native way text gets into an entry meets the same rules: the ways a paste comes, and
+    // composed input. Each refused input beeps once and leaves the entry as it was.
+    void everyWayIn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("beeps");
+        for (const char* way : {"Shift+Insert", "context menu", "drop"}) {
+            QTest::newRow(qPrintable(QString("%1 fits").arg(way)))
+                << way << "cde" << QByteArray("abcde") << 0;
+            QTest::newRow(qPrintable(QString("%1 too long").arg(way)))
+                << way << "cdef" << QByteArray("ab") << 1;
+            QTest::newRow(qPrintable(QString("%1 outside the code page").arg(way)))
+                << way << QString::fromUtf8("\u0416") << QByteArray("ab") << 1;
+        }
+        QTest::newRow("input method commits") << "input method"
+                                              << "cd" << QByteArray("abcd") << 0;
+        QTest::newRow("input method commits too much") << "input method"
+                                                       << "cdef" << QByteArray("abcde") << 1;
+        QTest::newRow("dead key") << "input method" << QString::fromUtf8("\u00ea") << QByteArray("ab\xea")
+                                  << 0;
+        QTest::newRow("input method, Chinese")
+            << "input method" << QString::fromUtf8("\u4e2d\u6587") << QByteArray("ab") << 1;
+    }
+
+    void everyWayIn() {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, stored);
+        QFETCH(int, beeps);
+        QGuiApplication::clipboard()->setText(text);
+        Session s;
+        std::deque<Step> steps = goToEntry("?MYTPLOPTS:NAME_SHORT");
+        steps.push_back(type("ab"));
+        if (way == "Shift+Insert") {
+            steps.push_back(key(Qt::Key_Insert, Qt::ShiftModifier));
+        } else if (way == "context menu") {
+            // The menu runs its own loop: the next step finds it open and picks Paste.
+            steps.push_back(act([] {
+                QTimer::singleShot(0, [] {
+                    QWidget* entry = focused();
+                    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                           entry->mapToGlobal(QPoint(5, 5)));
+                    QApplication::sendEvent(entry, &menu);
+                });
+            }));
+            steps.push_back(until([] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return false;
+                for (QAction* a : menu->actions())
+                    if (a->text().startsWith(QLatin1String("&Paste"))) a->trigger();
+                menu->close();
+                return true;
+            }));
+        } else if (way == "drop") {
+            steps.push_back(act([text] {
+                QWidget* entry = focused();
+                QMimeData data;
+                data.setText(text);
+                const QPointF at(entry->width() - 2, entry->height() / 2);
+                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(entry, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(entry, &drop);
+            }));
+        } else {
+            steps.push_back(act([text] {
+                QInputMethodEvent composing(QStringLiteral("~"), {});
+                QApplication::sendEvent(focused(), &composing);
+                QInputMethodEvent commit;
+                commit.setCommitString(text);
+                QApplication::sendEvent(focused(), &commit);
+            }));
+        }
+        for (Step& step : finishFrom(2)) steps.push_back(std::move(step));
+        s.play(std::move(steps), &keep);
+        QVERIFY(!s.timedOut);
+        QCOMPARE(QByteArray(generated.at(0).NAME_SHORT), stored);
+        QCOMPARE(s.beeps, beeps);
+    }
+
+    // X11's primary selection, pasted with the middle button. Only where the platform has one.
+    void middleButtonPastesThePrimarySelection_data() {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("fits") << "cde" << QByteArray("abcde") << 0;
+        QTest::newRow("too long") << "cdef" << QByteArray("ab") << 1;
+    }
+
+    void middleButtonPastesThePrimarySelection() {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("no primary selection on this platform");
+        QFETCH(QString, selection);
+        QFETCH(QByteArray, stored);
+        QFETCH(int, beeps);
+        QGuiApplication::clipboard()->setText(selection, QClipboard::Selection);
+        Session s;
+        std::deque<Step> steps = goToEntry("?MYTPLOPTS:NAME_SHORT");
+        steps.push_back(type("ab"));
+        steps.push_back(act(
+            [] { QTest::mouseClick(focused(), Qt::MiddleButton, {}, QPoint(focused()->width() - 2, 4)); }));
+        for (Step& step : finishFrom(2)) steps.push_back(std::move(step));
+        s.play(std::move(steps), &keep);
+        QVERIFY(!s.timedOut);
+        QCOMPARE(QByteArray(generated.at(0).NAME_SHORT), stored);
+        QCOMPARE(s.beeps, beeps);
+    }
+
+    // What a screen reader reads: entries by their prompts, buttons by their captions without the
+    // mnemonic mark, the title and the page texts as they are shown.
+    void screenReadersReadEveryControl() {
+        QMap<QString, QString> names;
+        QString title, pageText, frameName;
+        const auto nameOf = [](const char* control) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(::control(control));
+            return a ? a->text(QAccessible::Name) : QString();
+        };
+        Session s;
+        s.play(
+            {key(Qt::Key_Return), enterPage(2), key(Qt::Key_Return), enterPage(3), act([&] {
+                 for (const char* c : {"?MYTPLOPTS:NAME_LONG", "?MYTPLOPTS:NAME_SHORT", "?MYTPLOPTS:LANGUAGE",
+                                       "?MYTPLOPTS:SOURCE_EXT", "?MYTPLOPTS:EXTERN_EXT", "?MYTPLOPTS:DOC_EXT",
+                                       "?BACK", "?NEXT", "?FINISH", "?CLOSE", "?HELPBUTTON"})
+                     names[c] = nameOf(c);
+                 title = nameOf("?TITLESTRING");
+                 pageText = nameOf("?STRING3A:7");
+                 frameName = QAccessible::queryAccessibleInterface(wizardFrame())->text(QAccessible::Name);
+             }),
+             key(Qt::Key_Escape)},
+            &keep);
+        QCOMPARE(names["?MYTPLOPTS:NAME_LONG"], QString("Template Name:"));
+        QCOMPARE(names["?MYTPLOPTS:NAME_SHORT"], QString("Template Label (Short Name):"));
+        QCOMPARE(names["?MYTPLOPTS:LANGUAGE"], QString("Language Name:"));
+        QCOMPARE(names["?MYTPLOPTS:SOURCE_EXT"], QString("Source Extension:"));
+        QCOMPARE(names["?MYTPLOPTS:EXTERN_EXT"], QString("External File Extension:"));
+        QCOMPARE(names["?MYTPLOPTS:DOC_EXT"], QString("Documentation Extension:"));
+        QCOMPARE(names["?BACK"], QString("< Back"));
+        QCOMPARE(names["?NEXT"], QString("Next >"));
+        QCOMPARE(names["?FINISH"], QString("Finish"));
+        QCOMPARE(names["?CLOSE"], QString("Cancel"));
+        QCOMPARE(names["?HELPBUTTON"], QString("Help"));
+        QCOMPARE(title, QString("Code Label and File Extensions"));
+        QCOMPARE(pageText, QString("Press Next when ready to continue."));
+        QCOMPARE(frameName, QString("Veridane - Template Generation Wizard"));
+    }
+
+    // The title is drawn at the top of its box, as on Windows, and not centred onto the first
+    // prompt below it: its first inked row lies near the box's top.
+    void titleIsDrawnAtTheTopOfItsBox() {
+        int firstInk = -1, boxHeight = 0;
+        Session s;
+        s.play({key(Qt::Key_Return), enterPage(2), act([&] {
+                    QLabel* title = control<QLabel>("?TITLESTRING");
+                    boxHeight = title->height();
+                    const QImage image = title->grab().toImage();
+                    for (int y = 0; y < image.height() && firstInk < 0; ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            if (qGray(image.pixel(x, y)) < 100) {
+                                firstInk = qRound(y / image.devicePixelRatio());
+                                break;
+                            }
+                }),
+                key(Qt::Key_Escape)},
+               &keep);
+        QVERIFY(firstInk >= 0);
+        QVERIFY2(firstInk <= 3, qPrintable(QString("first ink at %1 of %2").arg(firstInk).arg(boxHeight)));
+    }
+
     void frameCloseButtonClosesWithoutGenerating() {
         Session s;
         QCOMPARE(s.play({key(Qt::Key_Return), enterPage(2), act([] { wizardFrame()->close(); })}, &keep), 0);
@@ -413,6 +614,87 @@ private slots:
                  QImage(":/FINISH_GIF").convertToFormat(QImage::Format_ARGB32));
         window->close();
         QDir::setCurrent(before);
+    }
+
+    // At any scale the side image takes 120 x 260 of the layout's pixels; where the screen has
+    // more device pixels than that, they come from the double-size art, so the picture stays sharp.
+    void sideImageIsSharpOnEveryScreen() {
+        qreal ratio = 0;
+        QPixmap shown[2];
+        QSize labelSize;
+        Session s;
+        const auto look = [&](int i) {
+            return act([&, i] {
+                const QLabel* image = control<QLabel>("?WIZARDIMAGE");
+                ratio = image->devicePixelRatioF();
+                shown[i] = image->pixmap();
+                labelSize = image->size();
+            });
+        };
+        s.play({look(0), key(Qt::Key_Return), enterPage(2), key(Qt::Key_Return), enterPage(3),
+                key(Qt::Key_Return), enterPage(4), look(1), key(Qt::Key_Escape)},
+               &keep);
+        QCOMPARE(labelSize, QSize(120, 260));
+        const char* const art[2] = {":/TEMPLATE_GIF", ":/FINISH_GIF"};
+        const char* const art2x[2] = {":/TEMPLATE_GIF_2X", ":/FINISH_GIF_2X"};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(shown[i].deviceIndependentSize(), QSizeF(120, 260));
+            QCOMPARE(shown[i].devicePixelRatio(), ratio);
+            QCOMPARE(shown[i].size(), QSize(qRound(120 * ratio), qRound(260 * ratio)));
+            const QImage expected(ratio > 1 ? art2x[i] : art[i]);
+            QCOMPARE(expected.size(), QSize(120, 260) * (ratio > 1 ? 2 : 1));
+            if (ratio == 1 || ratio == 2)
+                QVERIFY(shown[i].toImage().convertToFormat(QImage::Format_ARGB32) ==
+                        expected.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
+
+    // Under Wayland the window draws its own caption: the whole title, minimise and close, no
+    // maximise; and its size is fixed, the minimum being the maximum.
+    void waylandCaptionAndFixedSize() {
+        if (!QGuiApplication::platformName().startsWith("wayland")) QSKIP("not on Wayland");
+        Qt::WindowFlags flags;
+        QSize size, minimum, maximum;
+        QString title;
+        int titleWidth = 0, room = 0;
+        QStringList buttons;
+        Session s;
+        s.play({act([&] {
+                    QWidget* frame = wizardFrame();
+                    flags = frame->windowFlags();
+                    size = frame->size();
+                    minimum = frame->minimumSize();
+                    maximum = frame->maximumSize();
+                    const auto* caption = frame->findChild<QLabel*>("caption-title");
+                    title = caption->text();
+                    titleWidth = caption->fontMetrics().horizontalAdvance(title);
+                    room = caption->contentsRect().width();
+                    for (const QToolButton* b : frame->findChildren<QToolButton*>())
+                        buttons << b->accessibleName();
+                }),
+                key(Qt::Key_Escape)},
+               &keep);
+        QVERIFY(!s.timedOut);
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(minimum, size);
+        QCOMPARE(maximum, size);
+        QCOMPARE(title, kTitle);
+        QVERIFY2(titleWidth <= room, qPrintable(QString("title %1 wide in %2").arg(titleWidth).arg(room)));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"Close", "Minimise"}));
+    }
+
+    // The caption's close button asks the program to close, as the frame's does elsewhere.
+    void waylandCaptionCloseClosesWithoutGenerating() {
+        if (!QGuiApplication::platformName().startsWith("wayland")) QSKIP("not on Wayland");
+        Session s;
+        QCOMPARE(s.play({key(Qt::Key_Return), enterPage(2),
+                         act([] { wizardFrame()->findChild<QToolButton*>("caption-close")->click(); })},
+                        &keep),
+                 0);
+        QVERIFY(!s.timedOut);
+        QVERIFY(generated.empty());
     }
 
     // The layout holds in pixels whatever the base font: the side image ends left of the sheet,

@@ -73,10 +73,14 @@ private:
     void showDefault(int, bool) override {}
     void showPicture(int, const ui::PictureSource&) override {}
     void showText(int feq, std::string_view text) override { texts[feq] = std::string(text); }
-    std::string entryText(int feq) const override {
+    EntryState entryState(int feq) const override {
         const auto it = texts.find(feq);
-        return it == texts.end() ? std::string() : it->second;
+        const std::string text = it == texts.end() ? std::string() : it->second;
+        return {text, text.size(), text.size()};
     }
+    void replaceSelection(int feq, std::string_view bytes) override { texts[feq] += bytes; }
+    bool drawsCharacter(int, char32_t) const override { return true; }
+    std::u32string clipboardText() const override { return {}; }
     int focusedControl() const override { return focus; }
     void moveFocus(int feq) override { setFocus(feq); }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Draws the plinthor wizard artwork (template.gif, finish.gif, veridane.ico) from code; standard library only."""
+"""Draws the plinthor wizard artwork (template.gif, finish.gif, their double-size template-2x.gif and
+finish-2x.gif, veridane.ico) from code; standard library only."""
 
-# Run it from anywhere: the three files are written next to this script. The
+# Run it from anywhere: the files are written next to this script. The
 # output is deterministic: no randomness, no clock, no dictionary-order effects,
 # so every run writes the same bytes.
 #
@@ -61,11 +62,14 @@ OUTLINE = hexrgb("#10305a")    # icon outline: dark enough to hold on light and 
 # ---------------------------------------------------------------- canvas
 
 class Canvas:
-    """Premultiplied RGBA floats; transparent until something is drawn."""
+    """Premultiplied RGBA floats; transparent until something is drawn. Shapes are given in art
+    units; a canvas at scale 2 has two pixels to the unit each way, for screens whose pixels are
+    small, and keeps every edge one pixel soft."""
 
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
+    def __init__(self, w, h, scale=1):
+        self.s = scale
+        self.w, self.h = w * scale, h * scale
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.w * self.h)]
 
     def put(self, x, y, c, a):
         if a <= 0.0:
@@ -81,7 +85,7 @@ class Canvas:
         """Paints every pixel with fn(x, y) -> (colour, alpha); used for backgrounds."""
         for y in range(self.h):
             for x in range(self.w):
-                c, a = fn(x + 0.5, y + 0.5)
+                c, a = fn((x + 0.5) / self.s, (y + 0.5) / self.s)
                 self.put(x, y, c, a)
 
     def draw(self, shape, colour, alpha=1.0, soft=1.0, xf=None):
@@ -99,8 +103,11 @@ class Canvas:
             x, y = x - px, y - py
             return px + x * ca - y * sa + dx, py + x * sa + y * ca + dy
 
-        corners = [fwd(bx0, by0), fwd(bx1, by0), fwd(bx0, by1), fwd(bx1, by1)]
-        m = soft + 1.5
+        s = self.s
+        corners = [(cx * s, cy * s) for cx, cy in (fwd(bx0, by0), fwd(bx1, by0), fwd(bx0, by1), fwd(bx1, by1))]
+        m = (soft + 1.5) * s
+        # the edge ramp in pixels: one pixel for a crisp edge, the shadow's width scaled with it
+        ramp = soft * s if soft > 1.0 else 1.0
         gx0 = max(0, int(math.floor(min(c[0] for c in corners) - m)))
         gy0 = max(0, int(math.floor(min(c[1] for c in corners) - m)))
         gx1 = min(self.w, int(math.ceil(max(c[0] for c in corners) + m)))
@@ -109,11 +116,11 @@ class Canvas:
         for y in range(gy0, gy1):
             for x in range(gx0, gx1):
                 # inverse transform: canvas pixel centre -> local point
-                qx, qy = x + 0.5 - dx - px, y + 0.5 - dy - py
+                qx, qy = (x + 0.5) / s - dx - px, (y + 0.5) / s - dy - py
                 lx = px + qx * ca + qy * sa
                 ly = py - qx * sa + qy * ca
                 d = sdf(lx, ly)
-                cov = 0.5 - d / soft
+                cov = 0.5 - d * s / ramp
                 if cov <= 0.0:
                     continue
                 if soft > 1.0:
@@ -266,8 +273,8 @@ def draw_page(cv, x0, y0, x1, y1, accent, xf, lines):
         cv.draw(rbox(x0 + lx0, y0 + ly - h / 2, x0 + lx1, y0 + ly + h / 2, h / 2), colour, xf=xf)
 
 
-def template_gif():
-    cv = Canvas(W, H)
+def template_gif(scale=1):
+    cv = Canvas(W, H, scale)
     background(cv, (60, 96))
 
     # --- the skeleton: an outlined sheet whose fields are still empty slots
@@ -323,8 +330,8 @@ def sparkle(cv, x, y, r, colour, alpha):
     cv.draw(polygon([(x - r, y), (x, y - r * 0.22), (x + r, y), (x, y + r * 0.22)]), colour, alpha)
 
 
-def finish_gif():
-    cv = Canvas(W, H)
+def finish_gif(scale=1):
+    cv = Canvas(W, H, scale)
     background(cv, (60, 110))
 
     # --- three finished pages, stacked neatly
@@ -604,4 +611,6 @@ def save(name, blob):
 if __name__ == "__main__":
     write_gif("template.gif", template_gif())
     write_gif("finish.gif", finish_gif())
+    write_gif("template-2x.gif", template_gif(2))
+    write_gif("finish-2x.gif", finish_gif(2))
     write_ico("veridane.ico", icon_canvas())

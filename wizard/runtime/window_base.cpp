@@ -9,14 +9,6 @@
 
 namespace ui {
 
-PictureSource pictureSource(std::string_view name) {
-    const std::string_view file = name.starts_with('~') ? name.substr(1) : name;
-    std::string resource(file);
-    for (char& c : resource)
-        c = c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return {std::move(resource), std::string(file)};
-}
-
 WindowBase::WindowBase(const WindowDefinition& definition, std::span<const Variable> variables)
     : definition_(definition),
       variables_(variables.begin(), variables.end()),
@@ -172,10 +164,6 @@ const Variable* WindowBase::variableOf(int feq) const {
                : nullptr;
 }
 
-std::size_t WindowBase::entryLimit(int feq, std::size_t length) const {
-    return entry::limitOnFocus(static_cast<std::size_t>(definition_.control(feq).picture), length);
-}
-
 void WindowBase::showAll() {
     for (const Control& c : definition_.controls) {
         showVisible(c.feq, isVisible(c.feq));
@@ -221,14 +209,13 @@ void WindowBase::enterPressed() {
     if (defaultButton_ != 0 && focusable(defaultButton_)) press(defaultButton_);
 }
 
+// Only a visible, enabled button is pressed; an Alt+letter that marks none does nothing at all.
 void WindowBase::mnemonicPressed(char letter) {
     const int wanted = std::tolower(static_cast<unsigned char>(letter));
     for (const Control& c : definition_.controls) {
         if (c.kind != Kind::Button) continue;
-        const std::size_t amp = c.text.find('&');
-        if (amp == std::string_view::npos || amp + 1 >= c.text.size()) continue;
-        if (std::tolower(static_cast<unsigned char>(c.text[amp + 1])) == wanted && focusable(c.feq))
-            return press(c.feq);
+        const char32_t m = mnemonicOf(c.text);
+        if (m < 0x80 && std::tolower(static_cast<int>(m)) == wanted && focusable(c.feq)) return press(c.feq);
     }
 }
 
@@ -245,7 +232,7 @@ void WindowBase::entryFocusLost(int feq) {
     State& s = state(feq);
     if (!s.edited) return;
     s.edited = false;
-    if (const Variable* v = variableOf(feq)) entry::store(entryText(feq), *v);
+    if (const Variable* v = variableOf(feq)) entry::store(entryState(feq).text, *v);
     queue_.push_back({EventKind::Accepted, feq});
 }
 
@@ -267,6 +254,84 @@ void WindowBase::moveFocusFrom(int from, bool backwards) {
         const int feq = order[static_cast<std::size_t>(i)];
         if (focusable(feq)) return moveFocus(feq);
     }
+}
+
+// --- native input
+
+KeyAction WindowBase::keyPressed(const KeyPress& key) {
+    const KeyAction action = classify(key);
+    const int f = focusedControl();
+    const bool inEntry = f != 0 && definition_.control(f).kind == Kind::Entry;
+    switch (action) {
+        case KeyAction::Enter: enterPressed(); break;
+        case KeyAction::Close: closeRequested(); break;
+        case KeyAction::Tab: tabPressed(false); break;
+        case KeyAction::Backtab: tabPressed(true); break;
+        case KeyAction::Mnemonic: mnemonicPressed(static_cast<char>(key.key)); break;
+        case KeyAction::Paste:
+            if (inEntry) textPasted(f, clipboardText());
+            break;
+        case KeyAction::Typed:
+            if (inEntry) charactersTyped(f, key.text, key.shift);
+            break;
+        case KeyAction::Frame:
+        case KeyAction::Editing: break;
+    }
+    return action;
+}
+
+void WindowBase::entryFocusGained(int feq) {
+    state(feq).limit = entry::limitOnFocus(static_cast<std::size_t>(definition_.control(feq).picture),
+                                           entryState(feq).text.size());
+}
+
+void WindowBase::charactersTyped(int feq, std::u32string_view characters, bool shift) {
+    const Control& c = definition_.control(feq);
+    bool refused = false;
+    for (const char32_t ch : characters) {
+        const EntryState e = entryState(feq);
+        std::optional<unsigned char> byte = codepage::fromUnicode(ch);
+        if (byte && *byte >= 0x20 && !drawsCharacter(feq, ch)) byte.reset();
+        std::optional<unsigned char> before;
+        if (e.start > 0 && e.start <= e.text.size()) before = static_cast<unsigned char>(e.text[e.start - 1]);
+        const entry::Typed typed = entry::type({byte, shift}, before, e.text.size() - (e.end - e.start),
+                                               state(feq).limit, (c.attributes & kCapitalise) != 0);
+        switch (typed.outcome) {
+            case entry::Outcome::Insert:
+                replaceSelection(feq, std::string_view(&typed.byte, 1));
+                entryEdited(feq);
+                break;
+            case entry::Outcome::Refuse: refused = true; break;
+            case entry::Outcome::Ignore: break;
+        }
+    }
+    if (refused) beep();
+}
+
+std::optional<std::string> WindowBase::codePageBytes(int feq, std::u32string_view text) const {
+    std::string bytes;
+    for (const char32_t ch : text) {
+        const std::optional<unsigned char> byte = codepage::fromUnicode(ch);
+        if (!byte || !drawsCharacter(feq, ch)) return std::nullopt;
+        bytes.push_back(static_cast<char>(*byte));
+    }
+    return bytes;
+}
+
+bool WindowBase::textPasted(int feq, std::u32string_view text) {
+    // A single-line entry takes the first line only.
+    text = text.substr(0, text.find_first_of(U"\r\n"));
+    if (text.empty()) return false;
+    const EntryState e = entryState(feq);
+    const std::optional<std::string> accepted =
+        entry::paste(codePageBytes(feq, text), e.text.size() - (e.end - e.start), state(feq).limit);
+    if (!accepted) {
+        beep();
+        return false;
+    }
+    replaceSelection(feq, *accepted);
+    entryEdited(feq);
+    return true;
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // window_base.hpp - what every backend's window shares: the controls' states, the default button,
 // the selected page, focus order, the event queue, and the rules that tie them together. A backend
-// reports user actions to it and shows the state changes it asks for.
+// reports user actions to it and shows the state changes it asks for. Every input rule lives here:
+// what a key means, what an entry does with typed or pasted text, when it stores.
 #pragma once
 
 #include <deque>
@@ -9,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "keys.hpp"
+#include "layout.hpp"
 #include "window.hpp"
 
 namespace ui {
-
-// The resource name and the file name a picture name stands for: "~finish.gif" is the linked
-// image FINISH_GIF, or else the file finish.gif.
-struct PictureSource {
-    std::string resource;
-    std::string file;
-};
-PictureSource pictureSource(std::string_view name);
 
 class WindowBase : public Window {
 public:
@@ -47,6 +42,18 @@ protected:
     // The backend has built its controls: show the initial state.
     void start();
 
+    // Native events, forwarded by the backend. keyPressed acts on the window's keys, and types or
+    // pastes into the focused entry; what it returns tells the backend what is left to it: Editing
+    // and, for a control other than an entry, Typed go to the native control; Frame to the frame.
+    KeyAction keyPressed(const KeyPress& key);
+    void entryFocusGained(int feq);
+    // Characters that reach an entry by any way of typing: keys, dead keys, an input method. Each
+    // goes through the entry's rules; one beep, however many were refused.
+    void charactersTyped(int feq, std::u32string_view characters, bool shift);
+    // Text that reaches an entry whole: the clipboard by key or menu, the primary selection, a drop.
+    // It goes in whole or not at all (with a beep). Returns whether it went in.
+    bool textPasted(int feq, std::u32string_view text);
+
     // User actions, as the backend sees them.
     void buttonPressed(int feq);  // by mouse or mnemonic
     void enterPressed();
@@ -55,7 +62,6 @@ protected:
     void entryEdited(int feq);
     void entryFocusLost(int feq);
     void tabPressed(bool backwards);
-    std::size_t entryLimit(int feq, std::size_t length) const;
     const Variable* variableOf(int feq) const;
 
     // Backends show what the state asks for.
@@ -65,7 +71,17 @@ protected:
     virtual void showDefault(int feq, bool isDefault) = 0;
     virtual void showPicture(int feq, const PictureSource& source) = 0;
     virtual void showText(int feq, std::string_view text) = 0;  // code-page bytes
-    virtual std::string entryText(int feq) const = 0;
+    // An entry's text in code-page bytes, with its selection [start, end); without a selection both
+    // are the caret.
+    struct EntryState {
+        std::string text;
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+    virtual EntryState entryState(int feq) const = 0;
+    virtual void replaceSelection(int feq, std::string_view bytes) = 0;
+    virtual bool drawsCharacter(int feq, char32_t c) const = 0;  // the entry's font has it
+    virtual std::u32string clipboardText() const = 0;
     virtual int focusedControl() const = 0;  // 0: none of ours
     virtual void moveFocus(int feq) = 0;
 
@@ -73,9 +89,10 @@ private:
     struct State {
         bool hidden = false;
         bool disabled = false;
-        bool edited = false;  // an entry changed since it last stored or was refreshed
-        int page = 0;         // sheets: the selected page
-        std::string picture;  // images: the picture name
+        bool edited = false;    // an entry changed since it last stored or was refreshed
+        int page = 0;           // sheets: the selected page
+        std::size_t limit = 0;  // entries: characters accepted, set when the focus comes
+        std::string picture;    // images: the picture name
     };
 
     State& state(int feq) { return states_[static_cast<std::size_t>(feq - 1)]; }
@@ -94,6 +111,8 @@ private:
     int defaultButton_ = 0;
     std::deque<Event> queue_;
     bool ended_ = false;
+
+    std::optional<std::string> codePageBytes(int feq, std::u32string_view text) const;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -17,17 +18,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
 #include "runtime/dialog_units.hpp"
 #include "runtime/entry_rules.hpp"
+#include "runtime/layout.hpp"
 #include "runtime/window_base.hpp"
 
 namespace ui::qt {
@@ -112,32 +118,37 @@ private:
     QtWindow& window_;
 };
 
-class Entry final : public QLineEdit {
+// Where the window system leaves the frame to the program (Wayland, which Qt would give a frame of
+// its own drawing, with a maximise button and a cut title), the window draws its caption itself:
+// the icon, the whole title, minimise and close, and nothing to maximise or resize with. Dragging
+// it moves the window.
+class Caption final : public QWidget {
 public:
-    Entry(QtWindow& window, int feq, bool capitalise, QWidget* parent)
-        : QLineEdit(parent), window_(window), feq_(feq), capitalise_(capitalise) {
-        setAcceptDrops(false);  // text gets in by typing or pasting only, under their rules
-    }
+    Caption(Frame& frame, const QString& title, const QIcon& icon, int height);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    Frame& frame_;
+};
+
+class Entry final : public QLineEdit {
+public:
+    Entry(QtWindow& window, int feq, QWidget* parent) : QLineEdit(parent), window_(window), feq_(feq) {}
+
+protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    void typeCharacter(char32_t c, bool shift);
-    void paste(QClipboard::Mode mode);
-    std::size_t lengthWithoutSelection() const {
-        return static_cast<std::size_t>(text().size() - selectedText().size());
-    }
-
     QtWindow& window_;
     int feq_;
-    bool capitalise_;
-    std::size_t limit_ = 0;
 };
 
 class QtWindow final : public WindowBase, public QObject {
@@ -149,14 +160,15 @@ public:
     void beep() override { beep_ ? beep_() : QApplication::beep(); }
     void close() override;
 
-    // For the widgets.
-    void edited(int feq) { entryEdited(feq); }
+    // For the widgets: what the user did.
+    void focusGained(int feq) { entryFocusGained(feq); }
     // Widgets that lose the focus while the window is being taken down have nothing to store.
     void focusLost(int feq) {
         if (frame_) entryFocusLost(feq);
     }
     void closeAsked() { closeRequested(); }
-    std::size_t limit(int feq, std::size_t length) const { return entryLimit(feq, length); }
+    void typed(int feq, const QString& text) { charactersTyped(feq, text.toStdU32String(), false); }
+    bool pasted(int feq, const QString& text) { return textPasted(feq, text.toStdU32String()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,18 +180,23 @@ private:
     void showDefault(int feq, bool isDefault) override;
     void showPicture(int feq, const PictureSource& source) override;
     void showText(int feq, std::string_view text) override;
-    std::string entryText(int feq) const override;
+    EntryState entryState(int feq) const override;
+    void replaceSelection(int feq, std::string_view bytes) override;
+    bool drawsCharacter(int feq, char32_t c) const override;
+    std::u32string clipboardText() const override {
+        return QGuiApplication::clipboard()->text().toStdU32String();
+    }
     int focusedControl() const override;
     void moveFocus(int feq) override;
 
     QWidget* build(const Control& c);
-    const QFont& fontOf(const Control& c) const;
     QWidget* widget(int feq) const { return widgets_[static_cast<std::size_t>(feq - 1)]; }
 
     QtRuntime::Beep beep_;
     Fonts fonts_;
     BaseUnits base_{};
     std::unique_ptr<Frame> frame_;
+    QWidget* client_ = nullptr;      // the client area: the frame itself, or the part below a caption
     std::vector<QWidget*> widgets_;  // by field equate; none for pages
 };
 
@@ -189,58 +206,72 @@ void Frame::closeEvent(QCloseEvent* event) {
     window_.closeAsked();
 }
 
-// --- entries
+Caption::Caption(Frame& frame, const QString& title, const QIcon& icon, int height)
+    : QWidget(&frame), frame_(frame) {
+    setObjectName(QStringLiteral("caption"));
+    setGeometry(0, 0, frame.width(), height);
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::HighlightedText));
+    colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
+    setPalette(colours);
 
-void Entry::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste)) return paste(QClipboard::Clipboard);
-    const QString text = event->text();
-    const bool typing = !text.isEmpty() && text.front() >= QChar(0x20) && text.front() != QChar(0x7f) &&
-                        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (!typing) return QLineEdit::keyPressEvent(event);
-    for (const char32_t c : text.toUcs4()) typeCharacter(c, (event->modifiers() & Qt::ShiftModifier) != 0);
+    const int gap = height / 6;
+    const int side = height - 2 * gap;
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(icon.pixmap(side));
+    iconLabel->setGeometry(gap, gap, side, side);
+    const auto button = [&](const char* name, const QString& text, const QString& spoken, int right) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAccessibleName(spoken);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        b->setGeometry(right - side, gap, side, side);
+        return b;
+    };
+    QToolButton* close =
+        button("caption-close", QStringLiteral("\u2715"), QStringLiteral("Close"), frame.width() - gap);
+    QToolButton* minimise =
+        button("caption-minimise", QStringLiteral("\u2013"), QStringLiteral("Minimise"), close->x() - gap);
+    QObject::connect(close, &QToolButton::clicked, &frame, [&frame] { frame.close(); });
+    QObject::connect(minimise, &QToolButton::clicked, &frame, [&frame] { frame.showMinimized(); });
+
+    auto* text = new QLabel(title, this);
+    text->setObjectName(QStringLiteral("caption-title"));
+    text->setTextFormat(Qt::PlainText);
+    QFont bold = text->font();
+    bold.setBold(true);
+    text->setFont(bold);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int left = iconLabel->geometry().right() + 1 + 2 * gap;
+    text->setGeometry(left, 0, minimise->x() - gap - left, height);
 }
 
+void Caption::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Highlight));
+}
+
+void Caption::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !frame_.windowHandle()) return;
+    frame_.windowHandle()->startSystemMove();
+}
+
+// --- entries: each native way text gets in is handed to the shared rules
+
+// Composed text (an input method, a dead key) is typed; what is still being composed is shown as
+// the toolkit shows it, and never reaches the text.
 void Entry::inputMethodEvent(QInputMethodEvent* event) {
-    for (const char32_t c : event->commitString().toUcs4()) typeCharacter(c, false);
+    const QString commit = event->commitString();
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
+    if (!commit.isEmpty()) window_.typed(feq_, commit);
     event->accept();
 }
 
-void Entry::typeCharacter(char32_t c, bool shift) {
-    std::optional<unsigned char> byte = codepage::fromUnicode(c);
-    if (byte && !fontMetrics().inFontUcs4(c)) byte.reset();
-    std::optional<unsigned char> before;
-    const qsizetype at = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (at > 0) before = codepage::fromUnicode(text().at(at - 1).unicode());
-    const entry::Typed typed =
-        entry::type({byte, shift}, before, lengthWithoutSelection(), limit_, capitalise_);
-    switch (typed.outcome) {
-        case entry::Outcome::Insert:
-            insert(toQString(std::string_view(&typed.byte, 1)));
-            window_.edited(feq_);
-            break;
-        case entry::Outcome::Refuse: window_.beep(); break;
-        case entry::Outcome::Ignore: break;
-    }
-}
-
-void Entry::paste(QClipboard::Mode mode) {
-    QString clip = QGuiApplication::clipboard()->text(mode);
-    for (qsizetype at = 0; at < clip.size(); ++at)
-        if (clip[at] == u'\r' || clip[at] == u'\n') {
-            clip.truncate(at);
-            break;
-        }
-    std::optional<std::string> bytes = toBytes(clip);
-    for (const char32_t c : clip.toUcs4())
-        if (!codepage::fromUnicode(c) || !fontMetrics().inFontUcs4(c)) bytes.reset();
-    const std::optional<std::string> accepted = entry::paste(bytes, lengthWithoutSelection(), limit_);
-    if (!accepted) return window_.beep();
-    insert(toQString(*accepted));
-    window_.edited(feq_);
-}
-
 void Entry::focusInEvent(QFocusEvent* event) {
-    limit_ = window_.limit(feq_, static_cast<std::size_t>(text().size()));
+    window_.focusGained(feq_);
     QLineEdit::focusInEvent(event);
 }
 
@@ -251,18 +282,38 @@ void Entry::focusOutEvent(QFocusEvent* event) {
 
 void Entry::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The menu's Paste is the action wired to the line edit's own paste, which knows no rules:
+    // it is rewired to the window's.
     for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste")) continue;
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
+        const bool isPaste = QObject::disconnect(action, SIGNAL(triggered()), this, SLOT(paste())) ||
+                             QObject::disconnect(action, &QAction::triggered, this, &QLineEdit::paste);
+        if (!isPaste) continue;
+        QObject::connect(action, &QAction::triggered, this,
+                         [this] { window_.pasted(feq_, QGuiApplication::clipboard()->text()); });
     }
     menu->exec(event->globalPos());
 }
 
+// The middle button pastes X11's primary selection where it was pressed.
 void Entry::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection())
-        return paste(QClipboard::Selection);
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        window_.pasted(feq_, clipboard->text(QClipboard::Selection));
+        return event->accept();
+    }
     QLineEdit::mouseReleaseEvent(event);
+}
+
+// Dropped text is pasted where it is dropped, and always copied: a refused drop leaves the text
+// where it came from.
+void Entry::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasText()) return event->ignore();
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    setFocus(Qt::MouseFocusReason);
+    if (!window_.pasted(feq_, event->mimeData()->text())) return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 // --- the window
@@ -274,19 +325,45 @@ QtWindow::QtWindow(const WindowDefinition& definition, std::span<const Variable>
       fonts_(loadFonts()),
       base_(measure(baseFont.value_or(fonts_.base))),
       frame_(std::make_unique<Frame>(*this)) {
-    frame_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint);
-    frame_->setWindowTitle(toQString(definition.title));
-    frame_->setWindowIcon(QIcon(QStringLiteral(":/") + toQString(definition.icon)));
-    frame_->setFixedSize(toPixelsX(definition.width, base_), toPixelsY(definition.height, base_));
+    // A fixed frame: title, system menu, minimise and close; no maximise. Its minimum and maximum
+    // size are the same, which is what a compositor or Qt's own client-side frame goes by.
+    const QString title = toQString(definition.title);
+    const QIcon icon(QStringLiteral(":/") + toQString(definition.icon));
+    const QSize client(toPixelsX(definition.width, base_), toPixelsY(definition.height, base_));
+    const bool ownCaption = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (ownCaption)
+        frame_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    else
+        frame_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint);
+    frame_->setWindowTitle(title);
+    frame_->setWindowIcon(icon);
+    // A fixed size: the minimum is the maximum, which is what the window system goes by.
+    const int captionHeight = ownCaption ? QFontMetrics(frame_->font()).height() + 10 : 0;
+    frame_->setFixedSize(client.width(), client.height() + captionHeight);
+    if (ownCaption) {
+        new Caption(*frame_, title, icon, captionHeight);
+        client_ = new QWidget(frame_.get());
+        client_->setGeometry(0, captionHeight, client.width(), client.height());
+    } else {
+        client_ = frame_.get();
+    }
     QPalette face = frame_->palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));  // the 3-D face colour
     frame_->setPalette(face);
     frame_->setAutoFillBackground(true);
+    frame_->setAccessibleName(toQString(definition.title));
     frame_->installEventFilter(this);
 
     for (const Control& c : definition.controls) widgets_.push_back(build(c));
+    // Screen readers name an entry by its prompt.
+    for (const Control& c : definition.controls) {
+        const Control* prompt = c.kind == Kind::Entry ? promptOf(definition, c) : nullptr;
+        if (!prompt) continue;
+        widget(c.feq)->setAccessibleName(toQString(prompt->text));
+        if (auto* label = qobject_cast<QLabel*>(widget(prompt->feq))) label->setBuddy(widget(c.feq));
+    }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
@@ -303,44 +380,41 @@ QtWindow::~QtWindow() {
     close();
 }
 
-const QFont& QtWindow::fontOf(const Control& c) const {
-    // A control that declares no font takes its page's, which takes its sheet's.
-    for (const Control* at = &c;; at = &definition().control(at->parent)) {
-        if (at->font == Font::Bold) return fonts_.bold;
-        if (at->font == Font::Regular || at->parent == 0) return fonts_.regular;
-    }
-}
-
 QWidget* QtWindow::build(const Control& c) {
     QWidget* w = nullptr;
     const QString text = toQString(c.text);
+    const QFont& font = resolvedFont(definition(), c) == Font::Bold ? fonts_.bold : fonts_.regular;
+    const QFontMetrics metrics(font);
+    const Placement place = placement(c, base_, {metrics.horizontalAdvance(text), metrics.height()});
     switch (c.kind) {
         case Kind::Page: return nullptr;
         case Kind::String:
         case Kind::Prompt: {
-            auto* label = new QLabel(text, frame_.get());
+            auto* label = new QLabel(text, client_);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // text starts at the control's top
-            if (c.attributes & kIndent) label->setIndent(toPixelsX(4, base_));
+            // An indent as a left margin: QLabel's own indent would push top-aligned text down too.
+            label->setIndent(0);
+            label->setContentsMargins(place.textIndent, 0, 0, 0);
             w = label;
             break;
         }
-        case Kind::Image: w = new QLabel(frame_.get()); break;
+        case Kind::Image: w = new QLabel(client_); break;
         case Kind::Sheet: {
-            auto* sheet = new QFrame(frame_.get());
+            auto* sheet = new QFrame(client_);
             sheet->setFrameStyle(QFrame::Panel | QFrame::Raised);
             w = sheet;
             break;
         }
         case Kind::Panel: {
-            auto* line = new QFrame(frame_.get());
+            auto* line = new QFrame(client_);
             line->setFrameStyle(QFrame::HLine | QFrame::Sunken);  // one dark and one light line: etched
             w = line;
             break;
         }
         case Kind::Entry: {
-            auto* entry = new Entry(*this, c.feq, (c.attributes & kCapitalise) != 0, frame_.get());
-            entry->setTextMargins(toPixelsX(1, base_), 0, 0, 0);
+            auto* entry = new Entry(*this, c.feq, client_);
+            entry->setTextMargins(place.textIndent, 0, 0, 0);
             entry->setToolTip(toQString(c.tip));
             QObject::connect(entry, &QLineEdit::textChanged, this, [this, feq = c.feq] { entryEdited(feq); });
             entry->installEventFilter(this);
@@ -348,8 +422,12 @@ QWidget* QtWindow::build(const Control& c) {
             break;
         }
         case Kind::Button: {
-            auto* button = new QPushButton(text, frame_.get());
+            auto* button = new QPushButton(text, client_);
+            // Mnemonics are the window's: the toolkit's own shortcut would press a button the
+            // window does not (and let an unmatched Alt+letter through as text).
+            button->setShortcut(QKeySequence());
             button->setAutoDefault(false);
+            button->setAccessibleName(QString::fromStdString(accessibleName(c.text)));
             QObject::connect(button, &QPushButton::clicked, this,
                              [this, feq = c.feq] { buttonPressed(feq); });
             button->installEventFilter(this);
@@ -358,27 +436,42 @@ QWidget* QtWindow::build(const Control& c) {
         }
     }
     w->setObjectName(toQString(c.name));
-    w->setFont(fontOf(c));
+    w->setFont(font);
     if (c.kind != Kind::Entry && c.kind != Kind::Button) w->setFocusPolicy(Qt::NoFocus);
-    PixelRect r = toPixels(c.x, c.y, c.width == kFit ? 0 : c.width, c.height == kFit ? 0 : c.height, base_);
-    const QFontMetrics m(w->font());
-    if (c.width == kFit) r.width = m.horizontalAdvance(text);
-    if (c.height == kFit) r.height = m.height();
-    w->setGeometry(r.x, r.y, r.width, r.height);
+    w->setGeometry(place.box.x, place.box.y, place.box.width, place.box.height);
     return w;
 }
 
-// Keys the window handles itself, whichever control has the focus.
-bool QtWindow::eventFilter(QObject*, QEvent* event) {
+KeyPress keyPressOf(const QKeyEvent& event, const std::u32string& text) {
+    KeyPress k;
+    const int key = event.key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        k.key = keyCode(Key::Enter);
+    else if (key == Qt::Key_Escape)
+        k.key = keyCode(Key::Escape);
+    else if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        k.key = keyCode(Key::Tab);
+    else if (key == Qt::Key_Insert)
+        k.key = keyCode(Key::Insert);
+    else if (key > 0 && key < 0x10000)
+        k.key = static_cast<char32_t>(key);  // letters: 'A' to 'Z'
+    k.text = text;
+    const Qt::KeyboardModifiers m = event.modifiers();
+    k.shift = (m & Qt::ShiftModifier) != 0 || key == Qt::Key_Backtab;
+    k.ctrl = (m & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    k.alt = (m & Qt::AltModifier) != 0;
+    return k;
+}
+
+// Every key goes through the window's key map first, whichever control has the focus.
+bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: enterPressed(); return true;
-        case Qt::Key_Escape: closeRequested(); return true;
-        case Qt::Key_Tab: tabPressed((key->modifiers() & Qt::ShiftModifier) != 0); return true;
-        case Qt::Key_Backtab: tabPressed(true); return true;
-        default: return false;
+    const std::u32string text = key->text().toStdU32String();
+    switch (keyPressed(keyPressOf(*key, text))) {
+        case KeyAction::Editing: return false;
+        case KeyAction::Typed: return dynamic_cast<Entry*>(watched) != nullptr;  // Space presses a button
+        default: return true;
     }
 }
 
@@ -397,15 +490,31 @@ void QtWindow::showDefault(int feq, bool isDefault) {
 void QtWindow::showPicture(int feq, const PictureSource& source) {
     auto* label = qobject_cast<QLabel*>(widget(feq));
     if (!label) return;
-    QPixmap picture;
-    const QString resource = QStringLiteral(":/") + QString::fromStdString(source.resource);
-    if (!QFile::exists(resource) || !picture.load(resource))
-        picture.load(QString::fromStdString(source.file));
+    // Where the screen has two device pixels or more to a pixel, the double-size art, drawn at the
+    // same size, keeps the picture sharp.
+    const qreal ratio = label->devicePixelRatioF();
+    const auto load = [&](const std::string& name, bool isFile) -> std::optional<QPixmap> {
+        const QString path =
+            isFile ? QString::fromStdString(name) : QStringLiteral(":/") + QString::fromStdString(name);
+        QPixmap p;
+        if (!QFile::exists(path) || !p.load(path)) return std::nullopt;
+        if (!isFile && name == source.resource2x) {
+            // Drawn at the screen's own ratio: at 150 % the double-size art is scaled down once,
+            // smoothly, rather than by the painter each time.
+            if (ratio != 2.0)
+                p = p.scaled(qRound(p.width() * ratio / 2.0), qRound(p.height() * ratio / 2.0),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            p.setDevicePixelRatio(ratio);
+        }
+        return p;
+    };
+    const QPixmap picture = lookUpPicture(source, ratio > 1.0, load).value_or(QPixmap());
+    const QSizeF art = picture.deviceIndependentSize();
+    const PixelSize size =
+        pictureSize(definition().control(feq), base_, {qRound(art.width()), qRound(art.height())});
     label->setPixmap(picture);
-    const Control& c = definition().control(feq);
-    if (c.width == kFit || c.height == kFit)
-        label->resize(c.width == kFit ? picture.width() : label->width(),
-                      c.height == kFit ? picture.height() : label->height());
+    label->setScaledContents(false);
+    label->resize(size.width, size.height);
 }
 
 void QtWindow::showText(int feq, std::string_view text) {
@@ -418,9 +527,27 @@ void QtWindow::showText(int feq, std::string_view text) {
     }
 }
 
-std::string QtWindow::entryText(int feq) const {
+WindowBase::EntryState QtWindow::entryState(int feq) const {
     const auto* entry = qobject_cast<QLineEdit*>(widget(feq));
-    return entry ? toBytes(entry->text()) : std::string();
+    if (!entry) return {};
+    EntryState e{toBytes(entry->text()), 0, 0};
+    // Code-page text is one UTF-16 unit a character: positions carry over.
+    if (entry->hasSelectedText()) {
+        e.start = static_cast<std::size_t>(entry->selectionStart());
+        e.end = static_cast<std::size_t>(entry->selectionEnd());
+    } else {
+        e.start = e.end = static_cast<std::size_t>(entry->cursorPosition());
+    }
+    return e;
+}
+
+void QtWindow::replaceSelection(int feq, std::string_view bytes) {
+    if (auto* entry = qobject_cast<QLineEdit*>(widget(feq))) entry->insert(toQString(bytes));
+}
+
+bool QtWindow::drawsCharacter(int feq, char32_t c) const {
+    const QWidget* w = widget(feq);
+    return w && w->fontMetrics().inFontUcs4(c);
 }
 
 int QtWindow::focusedControl() const {
