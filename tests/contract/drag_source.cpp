@@ -25,9 +25,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setText(text_);
-        drag->setMimeData(data);
+        auto* mime = new QMimeData;
+        mime->setText(text_);
+        drag->setMimeData(mime);
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("dropped: %s\n", action == Qt::IgnoreAction ? "no" : "yes");
         std::fflush(stdout);

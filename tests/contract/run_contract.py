@@ -384,8 +384,9 @@ class Seen:
         row = [w for w in self.words if abs((w[2] + w[4] / 2) - (cy + ch / 2)) < ch]
         captions = {}
         for text, *box in row:
+            # A caption's underlined mnemonic can cost it a letter or two.
             for caption in ("Back", "Next", "Finish", "Cancel", "Help"):
-                if caption in text:
+                if caption in text or (len(text) >= 3 and caption.startswith(text.strip("<>&_"))):
                     captions[caption] = box
         return cancel[0], captions
 
@@ -400,10 +401,11 @@ class Seen:
         """The darkness of a button's outline across its middle, against its face: the default
         button's outline is the heavier one."""
         x, y, w, h = self.window.to_pixels(rect)
+        step = max(1, round(self.window.client[2] / DLU_W))  # pixels per dialog unit
         middle = y + h // 2
-        face = self.shot.gray(x + 5, middle)
-        return sum(max(0, face - self.shot.gray(i, middle)) for i in (x - 1, x, x + 1, x + 2, x + w - 3, x + w - 2,
-                                                                       x + w - 1, x + w))
+        face = self.shot.gray(x + 3 * step, middle)
+        columns = list(range(x - step, x + 2 * step)) + list(range(x + w - 2 * step, x + w + step))
+        return sum(max(0, face - self.shot.gray(i, middle)) for i in columns)
 
 
 # --- running a block
@@ -458,7 +460,9 @@ class Runner:
         png = os.path.join(self.work, "seen.png")
         subprocess.run(["convert", picture.path, png], check=True)
         cx, cy, cw, ch = self.window.client
-        return Seen(self.window, picture, ocr(self.desktop, png, (cx, cy, cw, ch))), png
+        # Text read best at about three times the size of 8-point text at 96 DPI.
+        scale = max(1, round(6 * DLU_H / ch))
+        return Seen(self.window, picture, ocr(self.desktop, png, (cx, cy, cw, ch), scale=scale)), png
 
     def run_block(self, block):
         self.block = block
@@ -517,7 +521,10 @@ class Runner:
         process.stdin.write(text.encode())
         process.stdin.close()
         self.clipboards[selection] = process
-        time.sleep(0.2)
+        # The program may learn of the new owner only when it asks (Qt), or when its own
+        # clipboard keeper has taken the new text over (Wine): give both the time a person would.
+        time.sleep(0.3)
+        self.settle(0.5)
         if old and old.poll() is None:
             old.terminate()
 
@@ -620,17 +627,22 @@ class Runner:
             good = state == expected["back"]
             ok &= good
             report.append(f"back {expected['back']}" + ("" if good else f" (saw {state}, ink {ink})"))
+        # Next and Finish share a place: read the caption there on its own, inside the outline.
+        bx, by, bw, bh = self.window.to_pixels(self.controls["NEXT"])
+        inset = max(2, round(2 * self.window.client[2] / DLU_W))
+        there = " ".join(w[0] for w in ocr(self.desktop, png, (bx + inset, by + inset, bw - 2 * inset, bh - 2 * inset),
+                                           scale=max(1, round(6 * DLU_H / self.window.client[3])), mode="7"))
         for button in ("next", "finish"):
             if button in expected:
-                state = "shown" if button.capitalize() in captions else "hidden"
+                state = "shown" if button.capitalize()[:3] in there else "hidden"
                 good = state == expected[button]
                 ok &= good
-                report.append(f"{button} {expected[button]}" + ("" if good else f" (saw {state})"))
+                report.append(f"{button} {expected[button]}" + ("" if good else f" (saw {state}: {there!r})"))
         if "default" in expected:
-            inks = {name: seen.edge_ink(self.controls[name.upper()]) for name in ("Back", "Next", "Cancel", "Help")
-                    if name in captions}
-            if "Finish" in captions:
-                inks["Finish"] = seen.edge_ink(self.controls["FINISH"])
+            # Next and Finish lie in the same place; the caption there tells which one shows.
+            inks = {name: seen.edge_ink(self.controls[name.upper()]) for name in ("Back", "Next", "Cancel", "Help")}
+            if "Fin" in there:
+                inks["Finish"] = inks.pop("Next")
             plain = sorted(inks.values())[len(inks) // 2 - 1 if len(inks) % 2 == 0 else len(inks) // 2]
             marked = [name for name, ink in inks.items() if ink > plain * 1.25 + 40]
             state = marked[0].lower() if len(marked) == 1 else ("none" if not marked else "+".join(marked))
