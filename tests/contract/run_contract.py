@@ -620,7 +620,10 @@ class Runner:
             report.append(f"page {expected['page']}" + ("" if good else f" (saw {page})"))
         cancel, captions = seen.button_row()
         if cancel is None:
-            raise Failure(number, f"no Cancel button seen; words: {[w[0] for w in seen.words]}")
+            kept = os.path.join(self.work, f"failed-line{number}.png")
+            shutil.copy(png, kept)
+            self.check(number, False, f"no Cancel button seen; picture {kept}; words {[w[0] for w in seen.words]}")
+            return
         if "back" in expected:
             ink = seen.caption_ink(self.controls["BACK"])
             state = "on" if ink < 100 else "off" if ink < 225 else "hidden"
@@ -632,16 +635,20 @@ class Runner:
         inset = max(2, round(2 * self.window.client[2] / DLU_W))
         there = " ".join(w[0] for w in ocr(self.desktop, png, (bx + inset, by + inset, bw - 2 * inset, bh - 2 * inset),
                                            scale=max(1, round(6 * DLU_H / self.window.client[3])), mode="7"))
+        def reads_as(caption, text):  # a mnemonic's underline can cost a caption a letter
+            return any(len(t) >= 3 and t in caption for t in words_of(text))
+
         for button in ("next", "finish"):
             if button in expected:
-                state = "shown" if button.capitalize()[:3] in there else "hidden"
+                shows = reads_as(button, there) or button.capitalize() in captions
+                state = "shown" if shows else "hidden"
                 good = state == expected[button]
                 ok &= good
                 report.append(f"{button} {expected[button]}" + ("" if good else f" (saw {state}: {there!r})"))
         if "default" in expected:
             # Next and Finish lie in the same place; the caption there tells which one shows.
             inks = {name: seen.edge_ink(self.controls[name.upper()]) for name in ("Back", "Next", "Cancel", "Help")}
-            if "Fin" in there:
+            if reads_as("finish", there) or ("Finish" in captions and "Next" not in captions):
                 inks["Finish"] = inks.pop("Next")
             plain = sorted(inks.values())[len(inks) // 2 - 1 if len(inks) % 2 == 0 else len(inks) // 2]
             marked = [name for name, ink in inks.items() if ink > plain * 1.25 + 40]
