@@ -582,7 +582,6 @@ class Runner:
         elif verb == "image":
             x, y, w, h = self.window.to_pixels((2, 2, 60, 100))
             picture = self.shot().region_hash(x, y, w, h)
-            print(f"    image {args[0]}: {picture}")
             same = self.images.get(args[0], picture) == picture
             clash = [name for name, value in self.images.items() if value == picture and name != args[0]]
             self.images.setdefault(args[0], picture)
