@@ -572,6 +572,8 @@ class Runner:
                 print(f"  screenshot {path}")
         elif verb == "see":
             self.check_see(number, dict(a.split("=", 1) for a in args))
+        elif verb == "title-clear":
+            self.check_title_clear(number)
         elif verb == "beeps":
             time.sleep(0.2)
             now = self.desktop.bells()
@@ -660,6 +662,17 @@ class Runner:
             shutil.copy(png, kept)
             report.append(f"picture {kept}; words {[w[0] for w in seen.words]}")
         self.check(number, ok, "see " + ", ".join(report))
+
+    def check_title_clear(self, number):
+        """The title and the first prompt below it are two lines with blank space between them:
+        rows with ink across the title's width, from the title's top to the first entry, must
+        fall into at least two separate runs."""
+        picture = self.shot()
+        x, top, w, _ = self.window.to_pixels((68, 6, 126, 0))
+        _, bottom, _, _ = self.window.to_pixels((0, 24, 0, 0))
+        inked = [any(picture.gray(i, j) < 110 for i in range(x, x + w)) for j in range(top, bottom)]
+        runs = sum(1 for j in range(len(inked)) if inked[j] and (j == 0 or not inked[j - 1]))
+        self.check(number, runs >= 2, f"the title stands clear of the first prompt ({runs} line(s) of text seen)")
 
     def check_tip(self, number, rect, text):
         """Rests the mouse on the entry and reads what appeared near it that was not there before:
