@@ -220,17 +220,20 @@ class QtDesktop(Desktop):
     def busy_pids(self, program):
         return [program.pid, self.xvfb.pid]
 
-    def close_point(self, window):
-        # openbox's close button: the right end of its title bar, over the client window.
+    def frame(self, window):
+        """openbox's frame around the window: its top-level ancestor."""
         frame = window.wid
         while True:
             tree = self.x("xwininfo", "-tree", "-id", str(frame))
             parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", tree).group(1), 16)
             root = int(re.search(r"Root window id: (0x[0-9a-f]+)", tree).group(1), 16)
             if parent == root:
-                break
+                return frame
             frame = parent
-        fx, fy, fw, _ = geometry(self, frame)
+
+    def close_point(self, window):
+        # openbox's close button: the right end of its title bar, over the client window.
+        fx, fy, fw, _ = geometry(self, self.frame(window))
         title_bar = window.y - fy
         return fx + fw - title_bar // 2 - 2, fy + title_bar // 2
 
@@ -274,6 +277,9 @@ class WineDesktop(Desktop):
                 except OSError:
                     pass
         return pids
+
+    def frame(self, window):
+        return window.wid  # Wine draws the frame into the window itself
 
     def close_point(self, window):
         # Wine draws the caption: its close button is the last one at the right of the caption.
@@ -567,7 +573,8 @@ class Runner:
             if self.options.shots:
                 os.makedirs(self.options.shots, exist_ok=True)
                 path = os.path.join(self.options.shots, self.options.shot_prefix + args[0] + ".png")
-                subprocess.run(["import", "-silent", "-window", str(self.window.wid), path], env=self.desktop.env,
+                frame = self.desktop.frame(self.window)
+                subprocess.run(["import", "-silent", "-window", str(frame), path], env=self.desktop.env,
                                check=True, stderr=subprocess.DEVNULL)
                 print(f"  screenshot {path}")
         elif verb == "see":
