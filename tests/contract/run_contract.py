@@ -579,6 +579,8 @@ class Runner:
                 print(f"  screenshot {path}")
         elif verb == "see":
             self.check_see(number, dict(a.split("=", 1) for a in args))
+        elif verb == "text-whole":
+            self.check_text_whole(number, args[0], self.control(number, args[0]))
         elif verb == "title-clear":
             self.check_title_clear(number)
         elif verb == "beeps":
@@ -669,6 +671,29 @@ class Runner:
             shutil.copy(png, kept)
             report.append(f"picture {kept}; words {[w[0] for w in seen.words]}")
         self.check(number, ok, "see " + ", ".join(report))
+
+    def check_text_whole(self, number, name, rect):
+        """An entry's text is drawn whole, descenders included: letters such as "y" and "p" reach
+        below the line the others stand on by at least a fifth of the capitals' height. (Text cut
+        at the bottom shows no descenders at all.) The text must have capitals and descenders,
+        and the entry must not hold the caret."""
+        picture = self.shot()
+        x, y, w, h = self.window.to_pixels(rect)
+        bottoms = []
+        top = None
+        for i in range(x + 2, x + w - 2):
+            ink = [j for j in range(y, y + h) if picture.gray(i, j) < 100]
+            if ink:
+                bottoms.append(max(ink))
+                top = min(ink) if top is None else min(top, min(ink))
+        if not bottoms:
+            return self.check(number, False, f"{name}'s text drawn whole (no text seen)")
+        baseline = max(set(bottoms), key=bottoms.count)  # where most columns' ink ends
+        depth = max(bottoms) - baseline
+        height = baseline - top + 1
+        self.check(number, depth >= max(2, height / 5),
+                   f"{name}'s text drawn whole (descenders reach {depth} px below the line, capitals "
+                   f"{height} px high)")
 
     def check_title_clear(self, number):
         """The title and the first prompt below it are two lines with blank space between them:
