@@ -153,6 +153,7 @@ class Image:
 
 class Desktop:
     framed = False  # whether the window's own X window holds a frame and caption (Wine)
+    selection_delay = 0.3  # how long the program may take to see a new clipboard owner
 
     def __init__(self, options, work):
         self.options = options
@@ -241,6 +242,8 @@ class QtDesktop(Desktop):
 class WineDesktop(Desktop):
     name = "win32"
     framed = True
+    # Wine looks at the X selections' owners every two seconds where it cannot be told of a change.
+    selection_delay = 2.5
 
     def __init__(self, options, work):
         super().__init__(options, work)
@@ -529,7 +532,7 @@ class Runner:
         self.clipboards[selection] = process
         # The program may learn of the new owner only when it asks (Qt), or when its own
         # clipboard keeper has taken the new text over (Wine): give both the time a person would.
-        time.sleep(0.3)
+        time.sleep(self.desktop.selection_delay)
         self.settle(0.5)
         if old and old.poll() is None:
             old.terminate()
