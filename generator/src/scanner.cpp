@@ -38,6 +38,7 @@ std::string_view fatalMessage(Fatal f) {
 Scanner::Scanner(Environment& env)
     : env_(env),
       standardOutput_(env.standardOutput()),
+      file_(env),
       current_(&standardOutput_),
       level_(text_scan::best()),
       scanText_(text_scan::scanFunction(level_)),
@@ -56,7 +57,7 @@ void Scanner::makeReader() {
 }
 
 Scanner::~Scanner() {
-    if (file_) file_->close();
+    if (file_.isOpen()) file_.close();
     std::free(data_);
 }
 
@@ -295,10 +296,7 @@ void Scanner::act(const Rule& rule, std::size_t from, std::size_t n) {
 
 void Scanner::openNextOutput(std::string_view suffix) {
     flushStage();
-    if (file_) {
-        file_->close();
-        file_.reset();
-    }
+    if (file_.isOpen()) file_.close();
     current_ = &noOutput_;
     const std::string_view shortName = fields_[static_cast<std::size_t>(Field::NameShort)];
     // A name that would not fit the file name buffer is refused like one that cannot be opened;
@@ -316,9 +314,8 @@ void Scanner::openNextOutput(std::string_view suffix) {
         env_.message(line);
         return;
     }
-    file_ = std::make_unique<TextFileOutput>(std::move(name), std::move(sink), env_,
-                                             text_scan::copyFunction(level_));
-    current_ = file_.get();
+    file_.open(std::move(name), std::move(sink), text_scan::copyFunction(level_));
+    current_ = &file_;
 }
 
 void Scanner::die(Fatal f) {

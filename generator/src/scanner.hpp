@@ -78,7 +78,7 @@ private:
     std::optional<TextReader> reader_;
     PassThroughOutput standardOutput_;
     NoOutput noOutput_;
-    std::unique_ptr<TextFileOutput> file_;  // opened by the latest directive, if that worked
+    TextFileOutput file_;  // open when the latest directive opened a file
     Output* current_;
     MYTPLOPTS record_{};
     std::array<std::string_view, 6> fields_{};                  // the record's texts, indexed by Field

@@ -10,17 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+
 #if defined(_WIN32)
-#  include <fcntl.h>
 #  include <io.h>
 #  define STRANDEL_ISATTY _isatty
 #  define STRANDEL_FILENO _fileno
 #  define STRANDEL_READ ::_read
+#  define STRANDEL_WRITE ::_write
+#  define STRANDEL_CLOSE ::_close
 #else
 #  include <unistd.h>
 #  define STRANDEL_ISATTY isatty
 #  define STRANDEL_FILENO fileno
 #  define STRANDEL_READ ::read
+#  define STRANDEL_WRITE ::write
+#  define STRANDEL_CLOSE ::close
 #endif
 
 namespace strandel {
@@ -94,6 +99,43 @@ private:
     bool owned_;
 };
 
+// An output file, written straight through its descriptor: the text-mode output buffers already,
+// and a skeleton may open a hundred thousand files, each of which would otherwise cost a stream
+// object, its bookkeeping and a call to turn its buffer off.
+class DescriptorSink final : public ByteSink {
+public:
+    explicit DescriptorSink(int fd) : fd_(fd) {}
+    ~DescriptorSink() override {
+        if (fd_ >= 0) STRANDEL_CLOSE(fd_);
+    }
+    DescriptorSink(const DescriptorSink&) = delete;
+    DescriptorSink& operator=(const DescriptorSink&) = delete;
+
+    bool write(const char* data, std::size_t n) override {
+        while (n > 0) {
+            const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
+            const auto put = STRANDEL_WRITE(fd_, data, piece);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (put == 0) return false;
+            data += put;
+            n -= static_cast<std::size_t>(put);
+        }
+        return true;
+    }
+    bool flush() override { return true; }
+    bool close() override {
+        const bool ok = STRANDEL_CLOSE(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 StdioEnvironment::StdioEnvironment() : stdout_(std::make_unique<FileSink>(stdout, false)) {}
@@ -114,11 +156,13 @@ std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
 }
 
 std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return nullptr;
-    // TextFileOutput buffers already; a second buffer would only copy the bytes once more.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    return std::make_unique<FileSink>(f, true);
+#if defined(_WIN32)
+    const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+#endif
+    if (fd < 0) return nullptr;
+    return std::make_unique<DescriptorSink>(fd);
 }
 
 ByteSink& StdioEnvironment::standardOutput() {

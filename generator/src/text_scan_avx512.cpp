@@ -60,6 +60,21 @@ const unsigned char* findStopAvx512(const unsigned char* p, const unsigned char*
                                     const StopBytes& stops) {
     const __m512i s0 = Avx512::splat(stops[0]), s1 = Avx512::splat(stops[1]), s2 = Avx512::splat(stops[2]),
                   s3 = Avx512::splat(stops[3]);
+    // Text mode looks for two bytes only, the other two repeating the first: the byte compares
+    // bound this search, so then compare with two, four blocks at a time, and let the loop below
+    // find the byte in the blocks that hold one.
+    if (stops[2] == stops[0] && stops[3] == stops[0]) {
+        while (end - p >= 256) {
+            const __m512i v0 = _mm512_loadu_si512(p), v1 = _mm512_loadu_si512(p + 64),
+                          v2 = _mm512_loadu_si512(p + 128), v3 = _mm512_loadu_si512(p + 192);
+            const __mmask64 hit = _mm512_cmpeq_epi8_mask(v0, s0) | _mm512_cmpeq_epi8_mask(v0, s1) |
+                                  _mm512_cmpeq_epi8_mask(v1, s0) | _mm512_cmpeq_epi8_mask(v1, s1) |
+                                  _mm512_cmpeq_epi8_mask(v2, s0) | _mm512_cmpeq_epi8_mask(v2, s1) |
+                                  _mm512_cmpeq_epi8_mask(v3, s0) | _mm512_cmpeq_epi8_mask(v3, s1);
+            if (hit != 0) break;
+            p += 256;
+        }
+    }
     while (p != end) {
         const auto n = static_cast<std::size_t>(end - p);
         // The last block is loaded under a mask: the bytes past the end are not touched.

@@ -85,13 +85,19 @@ std::size_t TextReader::translate(char* data, std::size_t n) {
     return kept;
 }
 
-TextFileOutput::TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env, Copy copy)
-    : name_(std::move(name)),
-      sink_(std::move(sink)),
-      env_(env),
-      copy_(copy),
-      buffer_(std::make_unique_for_overwrite<char[]>(kFirstOutputBuffer)),
-      capacity_(kFirstOutputBuffer) {}
+TextFileOutput::TextFileOutput(Environment& env) : env_(env) {}
+
+void TextFileOutput::open(std::string name, std::unique_ptr<ByteSink> sink, Copy copy) {
+    name_ = std::move(name);
+    sink_ = std::move(sink);
+    copy_ = copy;
+    failed_ = false;
+    used_ = 0;
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(kFirstOutputBuffer);
+        capacity_ = kFirstOutputBuffer;
+    }
+}
 
 TextFileOutput::~TextFileOutput() = default;
 
@@ -126,8 +132,8 @@ void TextFileOutput::drain() {
     used_ = 0;
 }
 
-// A file starts with a small buffer, so that opening one of many small files costs little, and
-// gets a larger one each time it fills, so that a large file is written in large pieces.
+// The buffer starts small, so that a skeleton of a few small files costs little, and gets larger
+// each time it fills, so that a large file is written in large pieces; later files keep it.
 void TextFileOutput::makeRoom() {
     drain();
     if (capacity_ < kOutputBuffer) {
@@ -144,6 +150,7 @@ void TextFileOutput::flush() {
 void TextFileOutput::close() {
     flush();
     if (!sink_->close()) fail();
+    sink_.reset();
 }
 
 void TextFileOutput::fail() {

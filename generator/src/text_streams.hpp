@@ -66,16 +66,20 @@ private:
 };
 
 // An output file: buffered, every LF stored as CR LF. Its first failure to write, flush or close
-// is reported once, by name; what follows for that file is dropped.
+// is reported once, by name; what follows for that file is dropped. One object serves file after
+// file, keeping its buffer, so that a skeleton of many small files does not allocate per file.
 class TextFileOutput final : public Output {
 public:
     using Copy = char* (*)(char*, const char*, const char*);
 
-    TextFileOutput(std::string name, std::unique_ptr<ByteSink> sink, Environment& env,
-                   Copy copy = copyStoringCrLf);
+    explicit TextFileOutput(Environment& env);
     ~TextFileOutput() override;
     TextFileOutput(const TextFileOutput&) = delete;
     TextFileOutput& operator=(const TextFileOutput&) = delete;
+
+    // Starts the next file; the one before must have been closed.
+    void open(std::string name, std::unique_ptr<ByteSink> sink, Copy copy = copyStoringCrLf);
+    bool isOpen() const { return sink_ != nullptr; }
 
     void write(const char* data, std::size_t n) override;
     void flush() override;
@@ -89,10 +93,10 @@ private:
     std::string name_;
     std::unique_ptr<ByteSink> sink_;
     Environment& env_;
-    const Copy copy_;  // as copyStoringCrLf
+    Copy copy_ = copyStoringCrLf;
     bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 
