@@ -407,14 +407,15 @@ class Seen:
         return values[len(values) // 100]
 
     def edge_ink(self, rect):
-        """The darkness of a button's outline across its middle, against its face: the default
-        button's outline is the heavier one."""
+        """How much a button's outline across its middle stands out from its face: the default
+        button's outline is the heavier one, darker on classic buttons and coloured on themed
+        ones, so each pixel counts by the channel in which it is furthest below the face."""
         x, y, w, h = self.window.to_pixels(rect)
         step = max(1, round(self.window.client[2] / DLU_W))  # pixels per dialog unit
         middle = y + h // 2
-        face = self.shot.gray(x + 3 * step, middle)
+        face = self.shot.rgb(x + 3 * step, middle)
         columns = list(range(x - step, x + 2 * step)) + list(range(x + w - 2 * step, x + w + step))
-        return sum(max(0, face - self.shot.gray(i, middle)) for i in columns)
+        return sum(max(0, *(f - p for f, p in zip(face, self.shot.rgb(i, middle)))) for i in columns)
 
 
 # --- running a block
