@@ -2,7 +2,10 @@
 // win32_entries.cpp - the Win32 backend's entries. The edit controls are subclassed as Unicode
 // windows, so that every character arrives as the user typed it (a character the code page lacks
 // is not turned into "?" on the way) and goes through the window's entry rules; pastes by key,
-// by the context menu and by message all come here.
+// by the context menu and by message all come here, and so does text dropped on an entry, which
+// the edit control would not take by itself.
+#include <algorithm>
+
 #include "runtime/entry_rules.hpp"
 #include "win32_window.hpp"
 
@@ -24,7 +27,118 @@ std::wstring wideFromBytes(std::string_view bytes) {
     return wide;
 }
 
+// UTF-16 up to its terminating zero as characters: a pair of halves is one character.
+std::u32string fromUtf16(const wchar_t* wide) {
+    std::u32string text;
+    for (const wchar_t* p = wide; *p != 0; ++p) {
+        char32_t c = static_cast<char16_t>(*p);
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(p[1]) - 0xDC00u);
+            ++p;
+        }
+        text.push_back(c);
+    }
+    return text;
+}
+
+FORMATETC textFormat(CLIPFORMAT format) {
+    return {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
+
+bool offersText(IDataObject* data) {
+    FORMATETC unicode = textFormat(CF_UNICODETEXT);
+    FORMATETC ansi = textFormat(CF_TEXT);
+    return data && (data->QueryGetData(&unicode) == S_OK || data->QueryGetData(&ansi) == S_OK);
+}
+
+// The dragged text as Unicode; a source that offers only the ANSI form is read in the system's
+// code page, as Windows writes it.
+std::optional<std::u32string> draggedText(IDataObject* data) {
+    FORMATETC unicode = textFormat(CF_UNICODETEXT);
+    STGMEDIUM medium{};
+    if (data->GetData(&unicode, &medium) == S_OK) {
+        std::optional<std::u32string> text;
+        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(medium.hGlobal))) {
+            text = fromUtf16(wide);
+            GlobalUnlock(medium.hGlobal);
+        }
+        ReleaseStgMedium(&medium);
+        return text;
+    }
+    FORMATETC ansi = textFormat(CF_TEXT);
+    if (data->GetData(&ansi, &medium) != S_OK) return std::nullopt;
+    std::optional<std::u32string> text;
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+        if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes, -1, wide.data(), n);
+        text = fromUtf16(wide.c_str());
+        GlobalUnlock(medium.hGlobal);
+    }
+    ReleaseStgMedium(&medium);
+    return text;
+}
+
 }  // namespace
+
+// An entry's OLE drop target: it only says whether text is on offer and hands a drop to the
+// window, whose paste rules decide. A drop is always a copy, so a refused one leaves the text
+// where it came from.
+// COM interfaces have no virtual destructor: an object deletes itself in Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class EntryDropTarget final : public IDropTarget {
+public:
+    EntryDropTarget(EntryData& entry, HWND control) : entry_(entry), control_(control) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+            *object = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        hasText_ = offersText(data);
+        *effect = hasText_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+        *effect = hasText_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override {
+        hasText_ = false;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL where, DWORD* effect) override {
+        hasText_ = false;
+        *effect = DROPEFFECT_NONE;
+        if (!data) return S_OK;
+        const std::optional<std::u32string> text = draggedText(data);
+        if (text && entry_.window->textDropped(entry_, control_, where, *text)) *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+
+private:
+    ~EntryDropTarget() = default;
+
+    EntryData& entry_;
+    HWND control_;
+    ULONG references_ = 1;
+    bool hasText_ = false;
+};
+#pragma GCC diagnostic pop
 
 void Win32Window::subclassEntry(HWND control, int feq) {
     entries_.push_back(std::make_unique<EntryData>(EntryData{this, feq}));
@@ -33,6 +147,24 @@ void Win32Window::subclassEntry(HWND control, int feq) {
     // A Unicode procedure makes the control a Unicode window: WM_CHAR carries UTF-16.
     entry.original = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Window::entryProc)));
+    entry.drop = new EntryDropTarget(entry, control);
+    if (FAILED(RegisterDragDrop(control, entry.drop))) {
+        entry.drop->Release();
+        entry.drop = nullptr;
+    }
+}
+
+// Dropped text is pasted where it is dropped, under the same rules as any paste.
+bool Win32Window::textDropped(const EntryData& entry, HWND window, POINTL where, std::u32string_view text) {
+    POINT point{where.x, where.y};
+    ScreenToClient(window, &point);
+    focusTarget_ = window;
+    SetFocus(window);
+    const auto length = static_cast<WPARAM>(GetWindowTextLengthW(window));
+    const LRESULT hit = SendMessageW(window, EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y));
+    const WPARAM at = std::min<WPARAM>(LOWORD(hit), length);
+    SendMessageW(window, EM_SETSEL, at, static_cast<LPARAM>(at));
+    return textPasted(entry.feq, text);
 }
 
 LRESULT CALLBACK Win32Window::entryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -78,6 +210,13 @@ LRESULT Win32Window::onEntryMessage(EntryData& entry, HWND window, UINT message,
             return 0;
         }
         case WM_PASTE: textPasted(entry.feq, clipboardText()); return 0;
+        case WM_DESTROY:
+            if (entry.drop) {
+                RevokeDragDrop(window);
+                entry.drop->Release();
+                entry.drop = nullptr;
+            }
+            break;
         default: break;
     }
     return CallWindowProcW(entry.original, window, message, wParam, lParam);
@@ -116,14 +255,7 @@ std::u32string Win32Window::clipboardText() const {
     if (!OpenClipboard(frame_)) return text;
     if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
-            for (const wchar_t* p = wide; *p != 0; ++p) {
-                char32_t c = static_cast<char16_t>(*p);
-                if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(p[1]) - 0xDC00u);
-                    ++p;
-                }
-                text.push_back(c);
-            }
+            text = fromUtf16(wide);
             GlobalUnlock(data);
         }
     }

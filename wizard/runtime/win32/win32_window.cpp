@@ -358,12 +358,13 @@ void Win32Window::close() {
 Win32Runtime::Win32Runtime(HINSTANCE module, Beep beep) : module_(module), beep_(std::move(beep)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    // The picture decoder is an OLE object and wants COM on this thread.
-    comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    // The picture decoder is an OLE object and wants COM on this thread; the entries take dropped
+    // text through OLE's drag and drop, which wants OLE itself.
+    comStarted_ = SUCCEEDED(OleInitialize(nullptr));
 }
 
 Win32Runtime::~Win32Runtime() {
-    if (comStarted_) CoUninitialize();
+    if (comStarted_) OleUninitialize();
 }
 
 std::unique_ptr<Window> Win32Runtime::open(const WindowDefinition& definition,

@@ -7,6 +7,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 // clang-format on
 
 #include <memory>
@@ -73,13 +74,15 @@ std::optional<Decoded> decodePicture(const std::string& bytes, double scale);
 // --- the window
 
 class Win32Window;
+class EntryDropTarget;
 
 // What an entry keeps beside its edit control.
 struct EntryData {
     Win32Window* window;
     int feq;
     WNDPROC original = nullptr;
-    wchar_t highSurrogate = 0;  // the first half of a character outside the basic plane
+    wchar_t highSurrogate = 0;        // the first half of a character outside the basic plane
+    EntryDropTarget* drop = nullptr;  // takes text dropped on the entry; ours until revoked
 };
 
 struct SheetFrame {
@@ -118,6 +121,8 @@ private:
     static LRESULT CALLBACK entryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onFrameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onEntryMessage(EntryData& entry, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool textDropped(const EntryData& entry, HWND window, POINTL where, std::u32string_view text);
+    friend class EntryDropTarget;
     bool translateKey(const MSG& message);
     HWND build(const Control& c);
     void subclassEntry(HWND control, int feq);
