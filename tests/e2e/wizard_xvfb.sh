@@ -36,26 +36,7 @@ new_run() {
 
 # Finish: the six values typed, in lower case where the entries capitalise.
 new_run
-import -window "$wid" "$shots/page1.png"
-key_and_wait "$wid" Return
-xdotool type --delay 20 "ledger report"
-xdotool key Tab
-xdotool type --delay 20 "ledgr"
-sleep 0.2
-import -window "$wid" "$shots/page2.png"
-key_and_wait "$wid" Return
-xdotool type --delay 20 "fortran"
-xdotool key Tab
-xdotool type --delay 20 "f90"
-xdotool key Tab
-xdotool type --delay 20 "inc"
-xdotool key Tab
-xdotool type --delay 20 "md"
-sleep 0.2
-import -window "$wid" "$shots/page3.png"
-key_and_wait "$wid" Return
-import -window "$wid" "$shots/page4.png"
-xdotool key Return
+finish_with_ledger_values "$wid" "$shots"
 wait_exit "$pid" 20
 [ "$exit_status" = 0 ] || { echo "plinthor ended with $exit_status"; cat "$work/stderr"; exit 1; }
 

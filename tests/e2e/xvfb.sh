@@ -63,3 +63,30 @@ wait_exit() {
     done
     if wait "$1"; then exit_status=0; else exit_status=$?; fi
 }
+
+# Walks the wizard in window $1 through its pages with the ledger values typed in lower case
+# (the name and language entries capitalise them) and presses Finish. With a folder as $2, each
+# page is photographed there as it is left.
+finish_with_ledger_values() {
+    shoot() { [ -z "${2:-}" ] || import -window "$1" "$2/$3.png"; }
+    shoot "$1" "${2:-}" page1
+    key_and_wait "$1" Return
+    xdotool type --delay 20 "ledger report"
+    xdotool key Tab
+    xdotool type --delay 20 "ledgr"
+    sleep 0.2
+    shoot "$1" "${2:-}" page2
+    key_and_wait "$1" Return
+    xdotool type --delay 20 "fortran"
+    xdotool key Tab
+    xdotool type --delay 20 "f90"
+    xdotool key Tab
+    xdotool type --delay 20 "inc"
+    xdotool key Tab
+    xdotool type --delay 20 "md"
+    sleep 0.2
+    shoot "$1" "${2:-}" page3
+    key_and_wait "$1" Return
+    shoot "$1" "${2:-}" page4
+    xdotool key Return
+}

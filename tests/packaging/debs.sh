@@ -101,22 +101,7 @@ wid=$(wait_window "Veridane - Template Generation Wizard")
 [ -n "$wid" ] || fail "the installed plinthor showed no window"
 xdotool windowfocus --sync "$wid"
 sleep 0.3
-key_and_wait "$wid" Return
-xdotool type --delay 20 "ledger report"
-xdotool key Tab
-xdotool type --delay 20 "ledgr"
-sleep 0.2
-key_and_wait "$wid" Return
-xdotool type --delay 20 "fortran"
-xdotool key Tab
-xdotool type --delay 20 "f90"
-xdotool key Tab
-xdotool type --delay 20 "inc"
-xdotool key Tab
-xdotool type --delay 20 "md"
-sleep 0.2
-key_and_wait "$wid" Return
-xdotool key Return
+finish_with_ledger_values "$wid"
 wait_exit "$pid" 20
 [ "$exit_status" = 0 ] || fail "plinthor ended with $exit_status: $(cat "$work/wizard.err")"
 for f in ledgr.tpl ledgr.ext ledgr.txt; do
