@@ -9,15 +9,8 @@ skeleton=$(realpath "$2")
 shot=$(realpath -m "$3")
 
 work=$(mktemp -d)
-weston_pid=""
-app=""
-cleanup() {
-    [ -z "$app" ] || kill "$app" 2>/dev/null || true
-    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/weston.sh"
+trap stop_weston EXIT
 start_weston "$work/xdg"
 
 mkdir -p "$work/run/skels" && cp "$skeleton" "$work/run/skels/template.skl"

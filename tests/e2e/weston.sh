@@ -1,6 +1,17 @@
 # SPDX-License-Identifier: MIT
 # weston.sh - sourced by the tests that run the wizard under Wayland: a headless weston on a socket
-# and a runtime folder of its own, and its screenshots. The caller kills $weston_pid on exit.
+# and a runtime folder of its own, and its screenshots. The caller keeps its scratch folder in
+# $work and the program it starts in $app, and sets `trap stop_weston EXIT`.
+
+weston_pid=""
+app=""
+
+# Ends the program, the compositor and the scratch folder.
+stop_weston() {
+    [ -z "$app" ] || kill "$app" 2>/dev/null || true
+    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
 
 # Starts weston with its runtime folder in DIR (made here) and exports what Wayland clients look
 # for; fails if the compositor's socket does not appear.

@@ -10,20 +10,13 @@ shots=$2
 shift 2
 
 work=$(mktemp -d)
-weston_pid=""
-app=""
-cleanup() {
-    [ -z "$app" ] || kill "$app" 2>/dev/null || true
-    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../e2e/weston.sh"
+trap stop_weston EXIT
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-. "$(dirname "$0")/../e2e/weston.sh"
 start_weston "$work/xdg" || fail "weston did not start"
 export QT_QPA_PLATFORM=wayland
 
