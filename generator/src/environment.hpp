@@ -32,6 +32,14 @@ class ByteSink {
 public:
     virtual ~ByteSink() = default;
     virtual bool write(const char* data, std::size_t n) = 0;
+    // As write, but may return before the bytes are written, which are then written in order:
+    // a call returns once at most kPiecesBehind pieces, its own included, are left to write, so
+    // the bytes handed over kPiecesBehind calls before are written by then, and until then must
+    // stay as they are. Every other call waits for all of them first. A failure may show only at
+    // a later call; once one has, the sink writes nothing more.
+    static constexpr std::size_t kPiecesBehind = 3;
+    virtual bool writeBehind(const char* data, std::size_t n) { return write(data, n); }
+    // Also waits for every byte handed over so far.
     virtual bool flush() = 0;
     virtual bool close() = 0;
 };

@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include <fcntl.h>
 
@@ -26,6 +28,10 @@
 #  define STRANDEL_READ ::read
 #  define STRANDEL_WRITE ::write
 #  define STRANDEL_CLOSE ::close
+
+#  include <condition_variable>
+#  include <mutex>
+#  include <thread>
 #endif
 
 namespace strandel {
@@ -99,6 +105,97 @@ private:
     bool owned_;
 };
 
+// Writes all of data[0, n) to a descriptor, as far as it can.
+bool writeAll(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
+        const auto put = STRANDEL_WRITE(fd, data, piece);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (put == 0) return false;
+        data += put;
+        n -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+#if !defined(_WIN32)
+// Writes pieces to a descriptor on a thread of its own: the kernel's copying of a large file's
+// data then runs beside the scanning of what follows, on another processor, rather than after it.
+// A few pieces may wait, so that neither side waits for the other to wake up. It lives from a
+// file's first full buffer to the next flush, so that no thread outlasts a call of the library.
+class BackgroundWriter {
+public:
+    explicit BackgroundWriter(int fd) : fd_(fd), thread_([this] { serve(); }) {}
+    ~BackgroundWriter() {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Queues a piece, once there is room for it, unless a piece has failed.
+    bool start(const char* data, std::size_t n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_ < kQueue; });
+        if (!ok_) return false;
+        queue_[(first_ + waiting_) % kQueue] = {data, n};
+        ++waiting_;
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until every piece is written; false when any failed.
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_ == 0; });
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kQueue = ByteSink::kPiecesBehind;
+    struct Piece {
+        const char* data;
+        std::size_t size;
+    };
+
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return waiting_ > 0 || ending_; });
+            if (waiting_ == 0) return;
+            const Piece piece = queue_[first_];
+            const bool drop = !ok_;  // after a failure the rest is dropped, as the sink promises
+            lock.unlock();
+            const bool ok = drop || writeAll(fd_, piece.data, piece.size);
+            lock.lock();
+            ok_ = ok_ && ok;
+            // A piece leaves the queue only when written: its buffer is not free before.
+            first_ = (first_ + 1) % kQueue;
+            --waiting_;
+            changed_.notify_all();
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::array<Piece, kQueue> queue_{};
+    std::size_t first_ = 0;
+    std::size_t waiting_ = 0;  // pieces handed over and not yet written
+    bool ok_ = true;
+    bool ending_ = false;
+    std::thread thread_;  // last: it starts serving as soon as it is made
+};
+#endif
+
 // An output file, written straight through its descriptor: the text-mode output buffers already,
 // and a skeleton may open a hundred thousand files, each of which would otherwise cost a stream
 // object, its bookkeeping and a call to turn its buffer off.
@@ -106,34 +203,63 @@ class DescriptorSink final : public ByteSink {
 public:
     explicit DescriptorSink(int fd) : fd_(fd) {}
     ~DescriptorSink() override {
+        settle();
         if (fd_ >= 0) STRANDEL_CLOSE(fd_);
     }
     DescriptorSink(const DescriptorSink&) = delete;
     DescriptorSink& operator=(const DescriptorSink&) = delete;
 
     bool write(const char* data, std::size_t n) override {
-        while (n > 0) {
-            const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
-            const auto put = STRANDEL_WRITE(fd_, data, piece);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            if (put == 0) return false;
-            data += put;
-            n -= static_cast<std::size_t>(put);
-        }
-        return true;
+        if (!settle()) return false;
+        ok_ = writeAll(fd_, data, n);
+        return ok_;
     }
-    bool flush() override { return true; }
+
+    bool writeBehind(const char* data, std::size_t n) override {
+#if !defined(_WIN32)
+        if (!behind_) {
+            if (!ok_) return false;
+            try {
+                behind_ = std::make_unique<BackgroundWriter>(fd_);
+            } catch (const std::exception&) {
+                // No thread to be had: the bytes are written all the same, only not alongside.
+                return write(data, n);
+            }
+        }
+        return behind_->start(data, n);
+#else
+        return write(data, n);
+#endif
+    }
+
+    bool flush() override {
+        return settle();
+    }
+
     bool close() override {
-        const bool ok = STRANDEL_CLOSE(fd_) == 0;
+        const bool ok = settle();
+        const bool closed = STRANDEL_CLOSE(fd_) == 0;
         fd_ = -1;
-        return ok;
+        return ok && closed;
     }
 
 private:
+    // Waits for what the background writer was given and ends it; false once any write failed.
+    bool settle() {
+#if !defined(_WIN32)
+        if (behind_) {
+            ok_ = behind_->wait() && ok_;
+            behind_.reset();
+        }
+#endif
+        return ok_;
+    }
+
     int fd_;
+    bool ok_ = true;  // no write has failed
+#if !defined(_WIN32)
+    std::unique_ptr<BackgroundWriter> behind_;
+#endif
 };
 
 }  // namespace

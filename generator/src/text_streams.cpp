@@ -133,13 +133,22 @@ void TextFileOutput::drain() {
 }
 
 // The buffer starts small, so that a skeleton of a few small files costs little, and gets larger
-// each time it fills, so that a large file is written in large pieces; later files keep it.
+// each time it fills, so that a large file is written in large pieces; later files keep it. At
+// its full size it is handed to the sink whole, to be written while the next one fills.
 void TextFileOutput::makeRoom() {
-    drain();
     if (capacity_ < kOutputBuffer) {
+        drain();
         capacity_ = std::min(capacity_ * 4, kOutputBuffer);
         buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+        return;
     }
+    // The buffer taken next is the one handed over kPiecesBehind times ago, written by now.
+    std::unique_ptr<char[]>& next = behind_[nextBehind_];
+    if (!next) next = std::make_unique_for_overwrite<char[]>(kOutputBuffer);
+    if (used_ > 0 && !failed_ && !sink_->writeBehind(buffer_.get(), used_)) fail();
+    used_ = 0;
+    std::swap(buffer_, next);
+    nextBehind_ = (nextBehind_ + 1) % behind_.size();
 }
 
 void TextFileOutput::flush() {

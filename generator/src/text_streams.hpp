@@ -4,6 +4,7 @@
 // LF as CR LF.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -67,7 +68,7 @@ private:
 
 // An output file: buffered, every LF stored as CR LF. Its first failure to write, flush or close
 // is reported once, by name; what follows for that file is dropped. One object serves file after
-// file, keeping its buffer, so that a skeleton of many small files does not allocate per file.
+// file, keeping its buffers, so that a skeleton of many small files does not allocate per file.
 class TextFileOutput final : public Output {
 public:
     using Copy = char* (*)(char*, const char*, const char*);
@@ -96,6 +97,10 @@ private:
     Copy copy_ = copyStoringCrLf;
     bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
+    // Full-size buffers handed to the sink, which may still be writing from them, oldest at
+    // nextBehind_.
+    std::array<std::unique_ptr<char[]>, ByteSink::kPiecesBehind> behind_;
+    std::size_t nextBehind_ = 0;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };

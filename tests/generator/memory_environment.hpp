@@ -106,25 +106,47 @@ public:
     }
 
 private:
+    // Takes bytes handed over for writing behind only kPiecesBehind calls later, from where they
+    // lie then, as a sink writing them on another thread may: a caller that reuses a buffer too
+    // early writes the wrong bytes, and the file shows it.
     class FileSink final : public ByteSink {
     public:
         FileSink(MemoryEnvironment& env, std::string name) : env_(env), name_(std::move(name)) {}
         bool write(const char* data, std::size_t n) override {
-            if (!writable()) return false;
+            if (!settle(0) || !writable()) return false;
             env_.files[name_].append(data, n);
             return true;
         }
-        bool flush() override { return writable(); }
+        bool writeBehind(const char* data, std::size_t n) override {
+            if (!settle(kPiecesBehind - 1)) return false;
+            behind_.emplace_back(data, n);
+            return true;
+        }
+        bool flush() override { return settle(0) && writable(); }
         bool close() override {
+            const bool ok = settle(0);
             env_.openFiles.erase(name_);
-            return writable();
+            return ok && writable();
         }
 
     private:
         bool writable() const { return !env_.unwritable.count(name_) && !env_.refusesWrite(name_); }
 
+        // Writes the oldest pieces handed over until at most `keep` are left.
+        bool settle(std::size_t keep) {
+            while (behind_.size() > keep) {
+                const std::string_view piece = behind_.front();
+                behind_.erase(behind_.begin());
+                if (ok_ && !writable()) ok_ = false;
+                if (ok_) env_.files[name_].append(piece);
+            }
+            return ok_;
+        }
+
         MemoryEnvironment& env_;
         std::string name_;
+        std::vector<std::string_view> behind_;
+        bool ok_ = true;
     };
 
     class StdoutSink final : public ByteSink {

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "first_difference.hpp"
+#include "memory_environment.hpp"
+#include "naive_model.hpp"
 #include "process.hpp"
 #include "text_scan.hpp"
 
@@ -211,6 +214,31 @@ TEST_F(Generator, NulAndHighBytesEverywhere) {
                                         nul + "NAME@\r\n"}}));
 }
 
+// Files of many output buffers, written behind the scanning where the platform allows, come out
+// as the rules say, and whole, also when the call returns with the last file still open.
+TEST_F(Generator, LargeFilesComeOutWhole) {
+    std::string text = "top @TEMPLATE_NAME@\n+File:.big\n";
+    for (int line = 0; text.size() < 4'000'000; ++line) {
+        text += line % 3 == 0 ? "@TEMPLATE_NAME@ and @SOURCE_EXTENSION@@DOCUMENT_EXTENSION@ @TEMPLATE_\n"
+                              : "plain text, a + and an @ in it\r\n";
+        if (line % 50000 == 49999) text += "+File:.next\n";
+    }
+    NaiveModel model(makeRecord(values[0], values[1], values[2], values[3], values[4], values[5]));
+    model.run(text);
+    const Observed expected = model.observed();
+    ASSERT_EQ(expected.files.size(), 2U);
+    ASSERT_GT(expected.files.at("ab.next").size(), 1'000'000U);
+    skeleton(text);
+    const ProcessResult r = call();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, textMode(expected.out));
+    EXPECT_EQ(r.err, "");
+    const Files files = dir.files();
+    ASSERT_EQ(files.size(), 2U);
+    for (const auto& [name, data] : expected.files)
+        EXPECT_EQ(firstDifference(files.count(name) ? files.at(name) : "(none)", data), "") << name;
+}
+
 // A problem with one output file: the message, the text meant for it dropped, the next file fine.
 struct OutputFileCase {
     const char* name;
@@ -265,6 +293,10 @@ const std::vector<OutputFileCase> kOutputFileCases = {
     {"WriteFailureReportedWhenTheFileCloses", "ab", "top\n+File:.full\nlost\n+File:.ok\nkept\n",
      linkToDevFull, "top\n", "could not write ab.full\n", Files{{"ab.ok", "kept\r\n"}}, stillLinkedToDevFull},
     {"WriteFailureReportedWhenTheCallReturns", "ab", "+File:.ok\nkept\n+File:.full\nlost", linkToDevFull, "",
+     "could not write ab.full\n", Files{{"ab.ok", "kept\r\n"}}, stillLinkedToDevFull},
+    // Large enough for the file's output to be written behind the scanning.
+    {"WriteFailureOfALargeFileReportedOnce", "ab",
+     "top\n+File:.full\n" + std::string(3'000'000, 'w') + "\n+File:.ok\nkept\n", linkToDevFull, "top\n",
      "could not write ab.full\n", Files{{"ab.ok", "kept\r\n"}}, stillLinkedToDevFull},
 };
 

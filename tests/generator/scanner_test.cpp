@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "first_difference.hpp"
 #include "memory_environment.hpp"
 #include "naive_model.hpp"
 #include "placeholders.hpp"
@@ -316,6 +317,44 @@ TEST(ScannerOutput, WriteFailureIsReportedOnceAndScanningGoesOn) {
         scan("+File:.full\n" + lots + "\n" + lots + "\n+File:.next\nfine", {.unwritable = {"ab.full"}});
     EXPECT_EQ(o.err, "could not write ab.full\n");
     EXPECT_EQ(o.files.at("ab.next"), "fine");
+}
+
+// Files of many full output buffers, which go to the sink to be written behind the scanning.
+TEST(ScannerOutput, LargeFilesComeOutWholeAtEveryLevel) {
+    std::string skeleton = "+File:.big\n";
+    for (int line = 0; skeleton.size() < 3'000'000; ++line) {
+        skeleton += line % 3 == 0 ? "@TEMPLATE_NAME@ and @SOURCE_EXTENSION@@DOCUMENT_EXTENSION@ @TEMPLATE_\n"
+                                  : "plain text, a + and an @ in it\r\n";
+        if (line % 25000 == 24999)
+            skeleton += "+File:.next" + std::string(1, static_cast<char>('a' + line / 25000)) + "\n";
+    }
+    skeleton += "+File:.end\nend";
+    const Outcome expected = expandByModel(skeleton);
+    ASSERT_GE(expected.files.size(), 4U);
+    for (const Level level : levels()) {
+        const Outcome got = scan(skeleton, {.level = level});
+        EXPECT_EQ(got.out, expected.out) << text_scan::levelName(level);
+        EXPECT_EQ(got.err, expected.err) << text_scan::levelName(level);
+        ASSERT_EQ(got.files.size(), expected.files.size()) << text_scan::levelName(level);
+        for (const auto& [name, data] : expected.files)
+            EXPECT_EQ(firstDifference(got.files.count(name) ? got.files.at(name) : "(none)", data), "")
+                << name << ", " << text_scan::levelName(level);
+    }
+}
+
+TEST(ScannerOutput, WriteFailureInALargeFileIsReportedOnce) {
+    MemoryEnvironment env;
+    // The file takes its first megabyte, then no more.
+    env.refusesWrite = [&env](const std::string& name) { return env.files[name].size() > 1'000'000; };
+    Scanner scanner(env);
+    scanner.setRecord(kRecord);
+    scanner.setInput(
+        std::make_unique<MemorySource>("+File:.big\n" + std::string(3'000'000, 'w') + "\n+File:.next\nfine"));
+    EXPECT_EQ(scanner.run(), 0);
+    EXPECT_EQ(env.err, "could not write ab.big\n");
+    EXPECT_GT(env.files.at("ab.big").size(), 1'000'000U);
+    EXPECT_LT(env.files.at("ab.big").size(), 3'000'000U);
+    EXPECT_EQ(env.files.at("ab.next"), "fine");
 }
 
 TEST(ScannerOutput, WriteFailureAtTheLastFlushIsReported) {
