@@ -29,6 +29,8 @@
 #  define STRANDEL_WRITE ::write
 #  define STRANDEL_CLOSE ::close
 
+#  include <atomic>
+#  include <chrono>
 #  include <condition_variable>
 #  include <mutex>
 #  include <thread>
@@ -124,8 +126,8 @@ bool writeAll(int fd, const char* data, std::size_t n) {
 #if !defined(_WIN32)
 // Writes pieces to a descriptor on a thread of its own: the kernel's copying of a large file's
 // data then runs beside the scanning of what follows, on another processor, rather than after it.
-// A few pieces may wait, so that neither side waits for the other to wake up. It lives from a
-// file's first full buffer to the next flush, so that no thread outlasts a call of the library.
+// A few pieces may wait, so that the scanner seldom waits for the thread. It lives from a file's
+// first full buffer to the next flush, so that no thread outlasts a call of the library.
 class BackgroundWriter {
 public:
     explicit BackgroundWriter(int fd) : fd_(fd), thread_([this] { serve(); }) {}
@@ -133,8 +135,8 @@ public:
         {
             const std::lock_guard lock(mutex_);
             ending_ = true;
+            announce();
         }
-        changed_.notify_all();
         thread_.join();
     }
     BackgroundWriter(const BackgroundWriter&) = delete;
@@ -143,12 +145,11 @@ public:
     // Queues a piece, once there is room for it, unless a piece has failed.
     bool start(const char* data, std::size_t n) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_ < kQueue; });
+        await(lock, [this] { return waiting_ < kQueue; });
         if (!ok_) return false;
         queue_[(first_ + waiting_) % kQueue] = {data, n};
         ++waiting_;
-        lock.unlock();
-        changed_.notify_all();
+        announce();
         return true;
     }
 
@@ -161,15 +162,50 @@ public:
 
 private:
     static constexpr std::size_t kQueue = ByteSink::kPiecesBehind;
+    // How long a side that finds the queue full or empty watches it before it sleeps. Each side
+    // mostly waits for a piece that the other is about to finish, sooner than a thread that
+    // went to sleep is running again on some systems (a virtual machine's idle processor is
+    // slow to wake): with sleeping alone, the output of a large plain skeleton was written at
+    // 0.65 of the speed of cat, and at 0.85 when each side watches for up to a millisecond.
+    static constexpr auto kWatch = std::chrono::milliseconds(1);
+
     struct Piece {
         const char* data;
         std::size_t size;
     };
 
+    static void relax() {
+#  if defined(__x86_64__) || defined(__i386__)
+        for (int k = 0; k < 8; ++k) __builtin_ia32_pause();
+#  else
+        std::this_thread::yield();
+#  endif
+    }
+
+    // Waits under lock until ready(), watching for a change for a while before it sleeps.
+    template <class Ready>
+    void await(std::unique_lock<std::mutex>& lock, Ready ready) {
+        if (ready()) return;
+        const unsigned seen = changes_.load(std::memory_order_relaxed);
+        lock.unlock();
+        // Watched without the lock, which the other side needs to make the change.
+        const auto until = std::chrono::steady_clock::now() + kWatch;
+        while (changes_.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
+            relax();
+        lock.lock();
+        changed_.wait(lock, ready);
+    }
+
+    // Under the lock, after any change another side may wait for.
+    void announce() {
+        changes_.fetch_add(1, std::memory_order_relaxed);
+        changed_.notify_all();
+    }
+
     void serve() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return waiting_ > 0 || ending_; });
+            await(lock, [this] { return waiting_ > 0 || ending_; });
             if (waiting_ == 0) return;
             const Piece piece = queue_[first_];
             const bool drop = !ok_;  // after a failure the rest is dropped, as the sink promises
@@ -180,7 +216,7 @@ private:
             // A piece leaves the queue only when written: its buffer is not free before.
             first_ = (first_ + 1) % kQueue;
             --waiting_;
-            changed_.notify_all();
+            announce();
         }
     }
 
@@ -192,7 +228,8 @@ private:
     std::size_t waiting_ = 0;  // pieces handed over and not yet written
     bool ok_ = true;
     bool ending_ = false;
-    std::thread thread_;  // last: it starts serving as soon as it is made
+    std::atomic<unsigned> changes_{0};  // counts the changes above
+    std::thread thread_;                // last: it starts serving as soon as it is made
 };
 #endif
 
