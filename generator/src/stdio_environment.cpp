@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,11 +28,7 @@
 #  define STRANDEL_WRITE ::write
 #  define STRANDEL_CLOSE ::close
 
-#  include <atomic>
-#  include <chrono>
-#  include <condition_variable>
-#  include <mutex>
-#  include <thread>
+#  include "courier.hpp"
 #endif
 
 namespace strandel {
@@ -42,9 +37,16 @@ namespace {
 
 class FileSource final : public ByteSource {
 public:
-    FileSource(std::FILE* f, bool owned)
-        : f_(f), owned_(owned), interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0) {}
+    FileSource(std::FILE* f, bool owned, StdioEnvironment* env = nullptr)
+        : f_(f), owned_(owned), interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0) {
+#if !defined(_WIN32)
+        env_ = env;
+#else
+        (void)env;
+#endif
+    }
     ~FileSource() override {
+        stopReadingAhead();
         if (owned_) std::fclose(f_);
     }
     FileSource(const FileSource&) = delete;
@@ -55,12 +57,20 @@ public:
         // through the stream's, in blocks as large as the scanner asks for. Standard input may
         // hold bytes the calling program left in its stream, so it is read through the stream.
         if (owned_ && !interactive_) {
-            const auto n = static_cast<unsigned>(max < INT_MAX ? max : INT_MAX);
-            for (;;) {
-                const auto got = STRANDEL_READ(STRANDEL_FILENO(f_), into, n);
-                if (got >= 0) return {static_cast<std::size_t>(got), false};
-                if (errno != EINTR) return {0, true};
+#if !defined(_WIN32)
+            // A skeleton larger than a block is read ahead from its second block on, by the
+            // courier; a small one is not worth a thread.
+            if (++reads_ == 2 && env_) {
+                courier_ = env_->courier();
+                if (courier_) courier_->readAhead(STRANDEL_FILENO(f_));
             }
+            if (courier_) {
+                const Result r = courier_->read(into, max);
+                if (r.count == 0) stopReadingAhead();
+                return r;
+            }
+#endif
+            return readSome(STRANDEL_FILENO(f_), into, max);
         }
         const std::size_t n = std::fread(into, 1, max, f_);
         return {n, n == 0 && std::ferror(f_) != 0};
@@ -76,12 +86,29 @@ public:
         return {n, n == 0 && std::ferror(f_) != 0};
     }
 
-    bool interactive() const override { return interactive_; }
+    bool interactive() const override {
+        return interactive_;
+    }
 
 private:
+    // At the end of the file, or when the scanner is done with it: the file's position is left
+    // at the end of what was read, and the courier may end its thread.
+    void stopReadingAhead() {
+#if !defined(_WIN32)
+        if (!courier_) return;
+        courier_->stopReading();
+        courier_.reset();
+#endif
+    }
+
     std::FILE* f_;
     bool owned_;
     bool interactive_;
+#if !defined(_WIN32)
+    StdioEnvironment* env_;  // for the courier; none for standard input
+    unsigned reads_ = 0;
+    std::shared_ptr<Courier> courier_;  // while it reads the file ahead
+#endif
 };
 
 class FileSink final : public ByteSink {
@@ -107,7 +134,76 @@ private:
     bool owned_;
 };
 
-// Writes all of data[0, n) to a descriptor, as far as it can.
+// An output file, written straight through its descriptor: the text-mode output buffers already,
+// and a skeleton may open a hundred thousand files, each of which would otherwise cost a stream
+// object, its bookkeeping and a call to turn its buffer off. Full buffers of a large file are
+// written by the courier, beside the scanning.
+class DescriptorSink final : public ByteSink {
+public:
+    DescriptorSink(int fd, StdioEnvironment& env) : fd_(fd), env_(env) { (void)env_; }
+    ~DescriptorSink() override {
+        settle();
+        if (fd_ >= 0) STRANDEL_CLOSE(fd_);
+    }
+    DescriptorSink(const DescriptorSink&) = delete;
+    DescriptorSink& operator=(const DescriptorSink&) = delete;
+
+    bool write(const char* data, std::size_t n) override {
+        if (!settle()) return false;
+        failed_ = !writeAll(fd_, data, n);
+        return !failed_;
+    }
+
+    bool writeBehind(const char* data, std::size_t n) override {
+#if !defined(_WIN32)
+        if (!courier_ && !failed_) courier_ = env_.courier();
+        if (courier_) return courier_->write(fd_, data, n, &failed_);
+#endif
+        return write(data, n);
+    }
+
+    bool flush() override {
+        return settle();
+    }
+
+    bool close() override {
+        const bool ok = settle();
+        const bool closed = STRANDEL_CLOSE(fd_) == 0;
+        fd_ = -1;
+        return ok && closed;
+    }
+
+private:
+    // Waits for what the courier was given and lets it go; false once any write failed.
+    bool settle() {
+#if !defined(_WIN32)
+        if (courier_) {
+            courier_->drain(&failed_);
+            courier_.reset();
+        }
+#endif
+        return !failed_;
+    }
+
+    int fd_;
+    StdioEnvironment& env_;
+    bool failed_ = false;  // a write failed; while the courier holds pieces, set under its lock
+#if !defined(_WIN32)
+    std::shared_ptr<Courier> courier_;  // while it has pieces of this file
+#endif
+};
+
+}  // namespace
+
+ByteSource::Result readSome(int fd, char* into, std::size_t n) {
+    const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
+    for (;;) {
+        const auto got = STRANDEL_READ(fd, into, piece);
+        if (got >= 0) return {static_cast<std::size_t>(got), false};
+        if (errno != EINTR) return {0, true};
+    }
+}
+
 bool writeAll(int fd, const char* data, std::size_t n) {
     while (n > 0) {
         const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
@@ -123,183 +219,21 @@ bool writeAll(int fd, const char* data, std::size_t n) {
     return true;
 }
 
-#if !defined(_WIN32)
-// Writes pieces to a descriptor on a thread of its own: the kernel's copying of a large file's
-// data then runs beside the scanning of what follows, on another processor, rather than after it.
-// A few pieces may wait, so that the scanner seldom waits for the thread. It lives from a file's
-// first full buffer to the next flush, so that no thread outlasts a call of the library.
-class BackgroundWriter {
-public:
-    explicit BackgroundWriter(int fd) : fd_(fd), thread_([this] { serve(); }) {}
-    ~BackgroundWriter() {
-        {
-            const std::lock_guard lock(mutex_);
-            ending_ = true;
-            announce();
-        }
-        thread_.join();
-    }
-    BackgroundWriter(const BackgroundWriter&) = delete;
-    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
-
-    // Queues a piece, once there is room for it, unless a piece has failed.
-    bool start(const char* data, std::size_t n) {
-        std::unique_lock lock(mutex_);
-        await(lock, [this] { return waiting_ < kQueue; });
-        if (!ok_) return false;
-        queue_[(first_ + waiting_) % kQueue] = {data, n};
-        ++waiting_;
-        announce();
-        return true;
-    }
-
-    // Waits until every piece is written; false when any failed.
-    bool wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return waiting_ == 0; });
-        return ok_;
-    }
-
-private:
-    static constexpr std::size_t kQueue = ByteSink::kPiecesBehind;
-    // How long a side that finds the queue full or empty watches it before it sleeps. Each side
-    // mostly waits for a piece that the other is about to finish, sooner than a thread that
-    // went to sleep is running again on some systems (a virtual machine's idle processor is
-    // slow to wake): with sleeping alone, the output of a large plain skeleton was written at
-    // 0.65 of the speed of cat, and at 0.85 when each side watches for up to a millisecond.
-    static constexpr auto kWatch = std::chrono::milliseconds(1);
-
-    struct Piece {
-        const char* data;
-        std::size_t size;
-    };
-
-    static void relax() {
-#  if defined(__x86_64__) || defined(__i386__)
-        for (int k = 0; k < 8; ++k) __builtin_ia32_pause();
-#  else
-        std::this_thread::yield();
-#  endif
-    }
-
-    // Waits under lock until ready(), watching for a change for a while before it sleeps.
-    template <class Ready>
-    void await(std::unique_lock<std::mutex>& lock, Ready ready) {
-        if (ready()) return;
-        const unsigned seen = changes_.load(std::memory_order_relaxed);
-        lock.unlock();
-        // Watched without the lock, which the other side needs to make the change.
-        const auto until = std::chrono::steady_clock::now() + kWatch;
-        while (changes_.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
-            relax();
-        lock.lock();
-        changed_.wait(lock, ready);
-    }
-
-    // Under the lock, after any change another side may wait for.
-    void announce() {
-        changes_.fetch_add(1, std::memory_order_relaxed);
-        changed_.notify_all();
-    }
-
-    void serve() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            await(lock, [this] { return waiting_ > 0 || ending_; });
-            if (waiting_ == 0) return;
-            const Piece piece = queue_[first_];
-            const bool drop = !ok_;  // after a failure the rest is dropped, as the sink promises
-            lock.unlock();
-            const bool ok = drop || writeAll(fd_, piece.data, piece.size);
-            lock.lock();
-            ok_ = ok_ && ok;
-            // A piece leaves the queue only when written: its buffer is not free before.
-            first_ = (first_ + 1) % kQueue;
-            --waiting_;
-            announce();
-        }
-    }
-
-    const int fd_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::array<Piece, kQueue> queue_{};
-    std::size_t first_ = 0;
-    std::size_t waiting_ = 0;  // pieces handed over and not yet written
-    bool ok_ = true;
-    bool ending_ = false;
-    std::atomic<unsigned> changes_{0};  // counts the changes above
-    std::thread thread_;                // last: it starts serving as soon as it is made
-};
-#endif
-
-// An output file, written straight through its descriptor: the text-mode output buffers already,
-// and a skeleton may open a hundred thousand files, each of which would otherwise cost a stream
-// object, its bookkeeping and a call to turn its buffer off.
-class DescriptorSink final : public ByteSink {
-public:
-    explicit DescriptorSink(int fd) : fd_(fd) {}
-    ~DescriptorSink() override {
-        settle();
-        if (fd_ >= 0) STRANDEL_CLOSE(fd_);
-    }
-    DescriptorSink(const DescriptorSink&) = delete;
-    DescriptorSink& operator=(const DescriptorSink&) = delete;
-
-    bool write(const char* data, std::size_t n) override {
-        if (!settle()) return false;
-        ok_ = writeAll(fd_, data, n);
-        return ok_;
-    }
-
-    bool writeBehind(const char* data, std::size_t n) override {
-#if !defined(_WIN32)
-        if (!behind_) {
-            if (!ok_) return false;
-            try {
-                behind_ = std::make_unique<BackgroundWriter>(fd_);
-            } catch (const std::exception&) {
-                // No thread to be had: the bytes are written all the same, only not alongside.
-                return write(data, n);
-            }
-        }
-        return behind_->start(data, n);
+std::shared_ptr<Courier> StdioEnvironment::courier() {
+#if defined(_WIN32)
+    return nullptr;
 #else
-        return write(data, n);
+    if (std::shared_ptr<Courier> c = courier_.lock()) return c;
+    try {
+        auto c = std::make_shared<Courier>();
+        courier_ = c;
+        return c;
+    } catch (const std::exception&) {
+        // No thread to be had: the files are read and written all the same, only not alongside.
+        return nullptr;
+    }
 #endif
-    }
-
-    bool flush() override {
-        return settle();
-    }
-
-    bool close() override {
-        const bool ok = settle();
-        const bool closed = STRANDEL_CLOSE(fd_) == 0;
-        fd_ = -1;
-        return ok && closed;
-    }
-
-private:
-    // Waits for what the background writer was given and ends it; false once any write failed.
-    bool settle() {
-#if !defined(_WIN32)
-        if (behind_) {
-            ok_ = behind_->wait() && ok_;
-            behind_.reset();
-        }
-#endif
-        return ok_;
-    }
-
-    int fd_;
-    bool ok_ = true;  // no write has failed
-#if !defined(_WIN32)
-    std::unique_ptr<BackgroundWriter> behind_;
-#endif
-};
-
-}  // namespace
+}
 
 StdioEnvironment::StdioEnvironment() : stdout_(std::make_unique<FileSink>(stdout, false)) {}
 
@@ -315,7 +249,7 @@ std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
         std::fclose(f);
         return nullptr;
     }
-    return std::make_unique<FileSource>(f, true);
+    return std::make_unique<FileSource>(f, true, this);
 }
 
 std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) {
@@ -325,7 +259,7 @@ std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) 
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 #endif
     if (fd < 0) return nullptr;
-    return std::make_unique<DescriptorSink>(fd);
+    return std::make_unique<DescriptorSink>(fd, *this);
 }
 
 ByteSink& StdioEnvironment::standardOutput() {

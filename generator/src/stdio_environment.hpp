@@ -3,11 +3,19 @@
 // uses in a real process.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "environment.hpp"
 
 namespace strandel {
+
+class Courier;
+
+// Reads up to n bytes from a descriptor, as read does, but not cut short by a signal.
+ByteSource::Result readSome(int fd, char* into, std::size_t n);
+// Writes all of data[0, n) to a descriptor; false when it cannot.
+bool writeAll(int fd, const char* data, std::size_t n);
 
 class StdioEnvironment final : public Environment {
 public:
@@ -25,8 +33,14 @@ public:
     // What fatal does, for where there is no environment (yet).
     [[noreturn]] static void exitWith(std::string_view message);
 
+    // The thread that large files are read and written on, shared by the skeleton and the output
+    // files while any of them uses it; nullptr where there is none (Windows, or no thread to be
+    // had), and they then read and write by themselves.
+    std::shared_ptr<Courier> courier();
+
 private:
     std::unique_ptr<ByteSink> stdout_;
+    std::weak_ptr<Courier> courier_;
 };
 
 }  // namespace strandel

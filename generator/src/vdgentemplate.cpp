@@ -46,7 +46,11 @@ extern "C" STRANDEL_API int32_t STRANDEL_CALL vdgentemplate(MYTPLOPTS opts) {
             if (!g.scanner.beforeFirstRun()) return 1;
         }
         g.scanner.setInput(std::move(skeleton));
-        return g.scanner.run();
+        const std::int32_t result = g.scanner.run();
+        // Let go of the skeleton: its file is closed, and a thread still reading it ahead (the
+        // data may end at a Ctrl-Z before the file does) ends with the call.
+        g.scanner.setInput(nullptr);
+        return result;
     } catch (...) {
         // Running out of memory is the only way here; the environment may not exist yet.
         strandel::StdioEnvironment::exitWith(strandel::fatalMessage(strandel::Fatal::OutOfMemory));
