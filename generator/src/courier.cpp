@@ -50,7 +50,7 @@ void Courier::announce() {
 // Waits under the lock until ready(), watching for a change for a while before it sleeps, if
 // it watches.
 template <class Ready>
-void Courier::await(std::unique_lock<std::mutex>& lock, Ready ready, bool watch) {
+void Courier::await(std::unique_lock<std::mutex>& lock, bool watch, Ready ready) {
     if (ready()) return;
     if (!watch) {
         changed_.wait(lock, ready);
@@ -68,8 +68,7 @@ void Courier::await(std::unique_lock<std::mutex>& lock, Ready ready, bool watch)
 
 bool Courier::write(int fd, const char* data, std::size_t n, bool* failed) {
     std::unique_lock lock(mutex_);
-    await(
-        lock, [this] { return waiting_ < kQueue; }, true);
+    await(lock, true, [this] { return waiting_ < kQueue; });
     if (*failed) return false;
     queue_[(first_ + waiting_) % kQueue] = {fd, data, n, failed};
     ++waiting_;
@@ -79,8 +78,7 @@ bool Courier::write(int fd, const char* data, std::size_t n, bool* failed) {
 
 bool Courier::drain(const bool* failed) {
     std::unique_lock lock(mutex_);
-    await(
-        lock, [this] { return waiting_ == 0; }, true);
+    await(lock, true, [this] { return waiting_ == 0; });
     return !*failed;
 }
 
@@ -107,8 +105,7 @@ bool Courier::wantsToRead() const {
 ByteSource::Result Courier::read(char* into, std::size_t max) {
     std::unique_lock lock(mutex_);
     // The thread may be reading the very block wanted next: then wait for it.
-    await(
-        lock, [this] { return filled_ > 0 || ended_ || !threadReading_; }, true);
+    await(lock, true, [this] { return filled_ > 0 || ended_ || !threadReading_; });
     if (filled_ > 0) {
         // The thread writes only into blocks that are not filled: this one is the caller's.
         const std::size_t block = firstBlock_;
@@ -147,8 +144,7 @@ void Courier::serve() {
         // With every block read ahead the scanner has plenty to go on, and nothing here is
         // urgent: sleep rather than keep a processor busy watching.
         const bool readAhead = readFd_ >= 0 && filled_ == kBlocks;
-        await(
-            lock, [this] { return waiting_ > 0 || wantsToRead() || ending_; }, !readAhead);
+        await(lock, !readAhead, [this] { return waiting_ > 0 || wantsToRead() || ending_; });
         // Nothing is left to write by then: the destructor waits for that.
         if (ending_) return;
         if (waiting_ > 0) {

@@ -38,13 +38,7 @@ namespace {
 class FileSource final : public ByteSource {
 public:
     FileSource(std::FILE* f, bool owned, StdioEnvironment* env = nullptr)
-        : f_(f), owned_(owned), interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0) {
-#if !defined(_WIN32)
-        env_ = env;
-#else
-        (void)env;
-#endif
-    }
+        : f_(f), owned_(owned), interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0), env_(env) {}
     ~FileSource() override {
         stopReadingAhead();
         if (owned_) std::fclose(f_);
@@ -104,8 +98,8 @@ private:
     std::FILE* f_;
     bool owned_;
     bool interactive_;
-#if !defined(_WIN32)
     StdioEnvironment* env_;  // for the courier; none for standard input
+#if !defined(_WIN32)
     unsigned reads_ = 0;
     std::shared_ptr<Courier> courier_;  // while it reads the file ahead
 #endif
@@ -140,7 +134,7 @@ private:
 // written by the courier, beside the scanning.
 class DescriptorSink final : public ByteSink {
 public:
-    DescriptorSink(int fd, StdioEnvironment& env) : fd_(fd), env_(env) { (void)env_; }
+    DescriptorSink(int fd, StdioEnvironment& env) : fd_(fd), env_(env) {}
     ~DescriptorSink() override {
         settle();
         if (fd_ >= 0) STRANDEL_CLOSE(fd_);
