@@ -13,8 +13,7 @@
 #include <functional>
 
 #include "first_difference.hpp"
-#include "memory_environment.hpp"
-#include "naive_model.hpp"
+#include "large_skeleton.hpp"
 #include "process.hpp"
 #include "text_scan.hpp"
 
@@ -217,25 +216,17 @@ TEST_F(Generator, NulAndHighBytesEverywhere) {
 // Files of many output buffers, written behind the scanning where the platform allows, come out
 // as the rules say, and whole, also when the call returns with the last file still open.
 TEST_F(Generator, LargeFilesComeOutWhole) {
-    std::string text = "top @TEMPLATE_NAME@\n+File:.big\n";
-    for (int line = 0; text.size() < 4'000'000; ++line) {
-        text += line % 3 == 0 ? "@TEMPLATE_NAME@ and @SOURCE_EXTENSION@@DOCUMENT_EXTENSION@ @TEMPLATE_\n"
-                              : "plain text, a + and an @ in it\r\n";
-        if (line % 50000 == 49999) text += "+File:.next\n";
-    }
-    NaiveModel model(makeRecord(values[0], values[1], values[2], values[3], values[4], values[5]));
-    model.run(text);
-    const Observed expected = model.observed();
-    ASSERT_EQ(expected.files.size(), 2U);
-    ASSERT_GT(expected.files.at("ab.next").size(), 1'000'000U);
-    skeleton(text);
+    const LargeSkeleton large = largeSkeleton(4'000'000, 50'000);
+    ASSERT_EQ(large.files.size(), 2U);
+    ASSERT_GT(large.files.at("ab.nexta").size(), 1'000'000U);
+    skeleton(large.text);
     const ProcessResult r = call();
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, textMode(expected.out));
+    EXPECT_EQ(r.out, textMode(large.out));
     EXPECT_EQ(r.err, "");
     const Files files = dir.files();
     ASSERT_EQ(files.size(), 2U);
-    for (const auto& [name, data] : expected.files)
+    for (const auto& [name, data] : large.files)
         EXPECT_EQ(firstDifference(files.count(name) ? files.at(name) : "(none)", data), "") << name;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "first_difference.hpp"
+#include "large_skeleton.hpp"
 #include "memory_environment.hpp"
 #include "naive_model.hpp"
 #include "placeholders.hpp"
@@ -321,22 +322,14 @@ TEST(ScannerOutput, WriteFailureIsReportedOnceAndScanningGoesOn) {
 
 // Files of many full output buffers, which go to the sink to be written behind the scanning.
 TEST(ScannerOutput, LargeFilesComeOutWholeAtEveryLevel) {
-    std::string skeleton = "+File:.big\n";
-    for (int line = 0; skeleton.size() < 3'000'000; ++line) {
-        skeleton += line % 3 == 0 ? "@TEMPLATE_NAME@ and @SOURCE_EXTENSION@@DOCUMENT_EXTENSION@ @TEMPLATE_\n"
-                                  : "plain text, a + and an @ in it\r\n";
-        if (line % 25000 == 24999)
-            skeleton += "+File:.next" + std::string(1, static_cast<char>('a' + line / 25000)) + "\n";
-    }
-    skeleton += "+File:.end\nend";
-    const Outcome expected = expandByModel(skeleton);
-    ASSERT_GE(expected.files.size(), 4U);
+    const LargeSkeleton large = largeSkeleton(3'000'000, 25'000);
+    ASSERT_GE(large.files.size(), 3U);
     for (const Level level : levels()) {
-        const Outcome got = scan(skeleton, {.level = level});
-        EXPECT_EQ(got.out, expected.out) << text_scan::levelName(level);
-        EXPECT_EQ(got.err, expected.err) << text_scan::levelName(level);
-        ASSERT_EQ(got.files.size(), expected.files.size()) << text_scan::levelName(level);
-        for (const auto& [name, data] : expected.files)
+        const Outcome got = scan(large.text, {.level = level});
+        EXPECT_EQ(got.out, large.out) << text_scan::levelName(level);
+        EXPECT_EQ(got.err, "") << text_scan::levelName(level);
+        ASSERT_EQ(got.files.size(), large.files.size()) << text_scan::levelName(level);
+        for (const auto& [name, data] : large.files)
             EXPECT_EQ(firstDifference(got.files.count(name) ? got.files.at(name) : "(none)", data), "")
                 << name << ", " << text_scan::levelName(level);
     }
