@@ -233,25 +233,20 @@ TEST_F(Generator, LargeFilesComeOutWhole) {
 // Large skeletons are read ahead of the scanner where the platform allows: the data still ends
 // at a Ctrl-Z, with the file read on behind it, and the next call reads its own skeleton afresh.
 TEST_F(Generator, LargeSkeletonEndingAtCtrlZThenAnotherCall) {
-    const std::string lines = [] {
-        std::string text;
-        while (text.size() < 1'500'000) text += "line of @SOURCE_LANGUAGE@\n";
-        return text;
-    }();
+    std::string lines;
+    std::string written;  // what the lines come to in a file
+    while (lines.size() < 1'500'000) {
+        lines += "line of @SOURCE_LANGUAGE@\n";
+        written += "line of Cobol\r\n";
+    }
     skeleton("+File:.a\n" + lines + "\x1a" + lines + "+File:.never\n" + lines);
     const ProcessResult r = call({laterSkeleton(lines + "+File:.b\n" + lines)});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    std::string crLf = lines;
-    for (std::size_t at = 0; (at = crLf.find('\n', at)) != std::string::npos; at += 2)
-        crLf.insert(at, 1, '\r');
-    std::string cobol = crLf;
-    for (std::size_t at = 0; (at = cobol.find("@SOURCE_LANGUAGE@", at)) != std::string::npos; at += 5)
-        cobol.replace(at, 17, "Cobol");
     const Files files = dir.files();
     ASSERT_EQ(files.size(), 2U);
-    EXPECT_EQ(firstDifference(files.count("ab.a") ? files.at("ab.a") : "(none)", cobol + cobol), "");
-    EXPECT_EQ(firstDifference(files.count("ab.b") ? files.at("ab.b") : "(none)", cobol), "");
+    EXPECT_EQ(firstDifference(files.count("ab.a") ? files.at("ab.a") : "(none)", written + written), "");
+    EXPECT_EQ(firstDifference(files.count("ab.b") ? files.at("ab.b") : "(none)", written), "");
     EXPECT_EQ(results(), textMode("0\n0\n"));
 }
 
