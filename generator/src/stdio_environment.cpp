@@ -35,10 +35,21 @@ namespace strandel {
 
 namespace {
 
+#if !defined(_WIN32)
+// How much of a file must be left to read, or written already, for the rest to be worth the
+// courier's thread: a skeleton of one megabyte took 2.9 ms with no thread and 5.4 ms with one
+// from its second block on.
+constexpr std::size_t kWorthAThread = 1024 * 1024;
+#endif
+
 class FileSource final : public ByteSource {
 public:
-    FileSource(std::FILE* f, bool owned, StdioEnvironment* env = nullptr)
-        : f_(f), owned_(owned), interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0), env_(env) {}
+    FileSource(std::FILE* f, bool owned, StdioEnvironment* env = nullptr, std::size_t size = 0)
+        : f_(f),
+          owned_(owned),
+          interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0),
+          env_(env),
+          size_(size) {}
     ~FileSource() override {
         stopReadingAhead();
         if (owned_) std::fclose(f_);
@@ -52,11 +63,12 @@ public:
         // hold bytes the calling program left in its stream, so it is read through the stream.
         if (owned_ && !interactive_) {
 #if !defined(_WIN32)
-            // A skeleton larger than a block is read ahead from its second block on, by the
-            // courier; a small one is not worth a thread.
-            if (++reads_ == 2 && env_) {
+            // With a megabyte or more left after its first block, a skeleton is read ahead by the
+            // courier; for less, starting a thread costs more than it saves.
+            if (!courier_ && env_ && read_ > 0 && size_ >= read_ + kWorthAThread) {
                 courier_ = env_->courier();
                 if (courier_) courier_->readAhead(STRANDEL_FILENO(f_));
+                env_ = nullptr;  // asked once
             }
             if (courier_) {
                 const Result r = courier_->read(into, max);
@@ -64,7 +76,9 @@ public:
                 return r;
             }
 #endif
-            return readSome(STRANDEL_FILENO(f_), into, max);
+            const Result r = readSome(STRANDEL_FILENO(f_), into, max);
+            read_ += r.count;
+            return r;
         }
         const std::size_t n = std::fread(into, 1, max, f_);
         return {n, n == 0 && std::ferror(f_) != 0};
@@ -98,9 +112,10 @@ private:
     std::FILE* f_;
     bool owned_;
     bool interactive_;
-    StdioEnvironment* env_;  // for the courier; none for standard input
+    StdioEnvironment* env_;  // for the courier, until asked; none for standard input
+    std::size_t size_;       // the file's size when it was opened, if known
+    std::size_t read_ = 0;   // bytes read here
 #if !defined(_WIN32)
-    unsigned reads_ = 0;
     std::shared_ptr<Courier> courier_;  // while it reads the file ahead
 #endif
 };
@@ -145,12 +160,15 @@ public:
     bool write(const char* data, std::size_t n) override {
         if (!settle()) return false;
         failed_ = !writeAll(fd_, data, n);
+        written_ += n;
         return !failed_;
     }
 
     bool writeBehind(const char* data, std::size_t n) override {
 #if !defined(_WIN32)
-        if (!courier_ && !failed_) courier_ = env_.courier();
+        // Past its first megabyte a file is written by the courier; for a smaller file,
+        // starting a thread costs more than it saves.
+        if (!courier_ && !failed_ && written_ >= kWorthAThread) courier_ = env_.courier();
         if (courier_) return courier_->write(fd_, data, n, &failed_);
 #endif
         return write(data, n);
@@ -181,7 +199,8 @@ private:
 
     int fd_;
     StdioEnvironment& env_;
-    bool failed_ = false;  // a write failed; while the courier holds pieces, set under its lock
+    std::size_t written_ = 0;  // bytes written here
+    bool failed_ = false;      // a write failed; while the courier holds pieces, set under its lock
 #if !defined(_WIN32)
     std::shared_ptr<Courier> courier_;  // while it has pieces of this file
 #endif
@@ -239,11 +258,13 @@ std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
     // Some systems open a directory for reading and only fail at the first read; take it as a
     // skeleton that cannot be opened, as everywhere else.
     struct stat st {};
-    if (fstat(STRANDEL_FILENO(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = fstat(STRANDEL_FILENO(f), &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         std::fclose(f);
         return nullptr;
     }
-    return std::make_unique<FileSource>(f, true, this);
+    const bool regular = known && S_ISREG(st.st_mode) && st.st_size > 0;
+    return std::make_unique<FileSource>(f, true, this, regular ? static_cast<std::size_t>(st.st_size) : 0);
 }
 
 std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) {

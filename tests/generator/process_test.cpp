@@ -230,6 +230,27 @@ TEST_F(Generator, LargeFilesComeOutWhole) {
         EXPECT_EQ(firstDifference(files.count(name) ? files.at(name) : "(none)", data), "") << name;
 }
 
+// A file that stops taking bytes only after its first megabytes, when the rest goes through the
+// thread that writes behind the scanning: reported once, the next file fine.
+TEST_F(Generator, WriteFailureBehindTheScanningReportedOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the file-size limit is a POSIX one";
+#else
+    skeleton(largeSkeleton(6'000'000, 1'000'000).text + "\n+File:.ok\nkept\n");
+    // Files may grow to 3 MiB (in 512-byte blocks); past that a write fails rather than
+    // ending the process.
+    std::vector<std::string> argv{"/bin/sh", "-c", "ulimit -f 6144 && trap '' XFSZ && exec \"$0\" \"$@\""};
+    for (const std::string& a : caller()) argv.push_back(a);
+    argv.insert(argv.end(), values.begin(), values.end());
+    const ProcessResult r = runProcess(argv, dir.path(), std::string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "top Alpha Beta\n");
+    EXPECT_EQ(r.err, "could not write ab.big\n");
+    EXPECT_EQ(fs::file_size(dir.path() / "ab.big"), 3U * 1024 * 1024);
+    EXPECT_EQ(readFile(dir.path() / "ab.ok"), "kept\r\n");
+#endif
+}
+
 // Large skeletons are read ahead of the scanner where the platform allows: the data still ends
 // at a Ctrl-Z, with the file read on behind it, and the next call reads its own skeleton afresh.
 TEST_F(Generator, LargeSkeletonEndingAtCtrlZThenAnotherCall) {
