@@ -19,6 +19,10 @@ namespace {
 // at 0.85 when each side watched for up to a millisecond.
 constexpr auto kWatch = std::chrono::milliseconds(1);
 
+// How often the thread looks for blocks to read ahead when it found none: the four blocks last a
+// dense skeleton's scanning more than 300 microseconds.
+constexpr auto kLookAgain = std::chrono::microseconds(100);
+
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
     for (int k = 0; k < 8; ++k) __builtin_ia32_pause();
@@ -34,6 +38,7 @@ Courier::Courier() : thread_([this] { serve(); }) {}
 Courier::~Courier() {
     {
         std::unique_lock lock(mutex_);
+        if (waiting_ > 0) announce();
         changed_.wait(lock, [this] { return waiting_ == 0 && !threadReading_; });
         ending_ = true;
         announce();
@@ -45,6 +50,18 @@ Courier::~Courier() {
 void Courier::announce() {
     changes_.fetch_add(1, std::memory_order_relaxed);
     changed_.notify_all();
+}
+
+// Under the lock, after a change that gives the thread more to do, but not yet enough to wake it
+// for: a thread still watching sees it, a sleeping one sleeps on. Waking a thread costs the
+// caller a system call, on a virtual machine a tenth of the time a dense skeleton spends
+// scanning when done for every block; woken for several at once it costs a fraction of that.
+void Courier::mention(bool enough) {
+    if (enough) {
+        announce();
+    } else {
+        changes_.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 // Waits under the lock until ready(), watching for a change for a while before it sleeps, if
@@ -72,12 +89,15 @@ bool Courier::write(int fd, const char* data, std::size_t n, bool* failed) {
     if (*failed) return false;
     queue_[(first_ + waiting_) % kQueue] = {fd, data, n, failed};
     ++waiting_;
-    announce();
+    // Woken for two pieces, the thread writes them while the third is filled; a thread that
+    // sleeps with every block read ahead finds a first one by itself.
+    mention(waiting_ >= 2);
     return true;
 }
 
 bool Courier::drain(const bool* failed) {
     std::unique_lock lock(mutex_);
+    if (waiting_ > 0) announce();
     await(lock, true, [this] { return waiting_ == 0; });
     return !*failed;
 }
@@ -118,7 +138,9 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
             taken_ = 0;
             firstBlock_ = (firstBlock_ + 1) % kBlocks;
             --filled_;
-            announce();
+            // The thread looks for free blocks by itself, in time to fill them before the last
+            // one is taken.
+            mention(false);
         }
         return {n, false};
     }
@@ -141,10 +163,16 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
 void Courier::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // With every block read ahead the scanner has plenty to go on, and nothing here is
-        // urgent: sleep rather than keep a processor busy watching.
-        const bool readAhead = readFd_ >= 0 && filled_ == kBlocks;
-        await(lock, !readAhead, [this] { return waiting_ > 0 || wantsToRead() || ending_; });
+        const auto ready = [this] { return waiting_ > 0 || wantsToRead() || ending_; };
+        if (readFd_ >= 0 && filled_ == kBlocks) {
+            // With every block read ahead the scanner has plenty to go on, and nothing here is
+            // urgent: sleep rather than keep a processor busy watching, and look again now and
+            // then rather than have the scanner wake this thread for every block it takes.
+            changed_.wait_for(lock, kLookAgain, ready);
+            if (!ready()) continue;
+        } else {
+            await(lock, true, ready);
+        }
         // Nothing is left to write by then: the destructor waits for that.
         if (ending_) return;
         if (waiting_ > 0) {

@@ -61,6 +61,7 @@ private:
     template <class Ready>
     void await(std::unique_lock<std::mutex>& lock, bool watch, Ready ready);
     void announce();
+    void mention(bool enough);
 
     std::mutex mutex_;
     std::condition_variable changed_;
