@@ -54,8 +54,8 @@ void Courier::announce() {
 
 // Under the lock, after a change that gives the thread more to do, but not yet enough to wake it
 // for: a thread still watching sees it, a sleeping one sleeps on. Waking a thread costs the
-// caller a system call, on a virtual machine a tenth of the time a dense skeleton spends
-// scanning when done for every block; woken for several at once it costs a fraction of that.
+// caller a system call; woken for every block taken, it cost the scanner's thread up to a tenth
+// of a dense skeleton's run on a virtual machine.
 void Courier::mention(bool enough) {
     if (enough) {
         announce();
