@@ -38,7 +38,6 @@ Courier::Courier() : thread_([this] { serve(); }) {}
 Courier::~Courier() {
     {
         std::unique_lock lock(mutex_);
-        if (waiting_ > 0) announce();
         changed_.wait(lock, [this] { return waiting_ == 0 && !threadReading_; });
         ending_ = true;
         announce();
@@ -52,16 +51,12 @@ void Courier::announce() {
     changed_.notify_all();
 }
 
-// Under the lock, after a change that gives the thread more to do, but not yet enough to wake it
+// Under the lock, after a change that gives the thread more to do, but none it need be woken
 // for: a thread still watching sees it, a sleeping one sleeps on. Waking a thread costs the
 // caller a system call; woken for every block taken, it cost the scanner's thread up to a tenth
 // of a dense skeleton's run on a virtual machine.
-void Courier::mention(bool enough) {
-    if (enough) {
-        announce();
-    } else {
-        changes_.fetch_add(1, std::memory_order_relaxed);
-    }
+void Courier::mention() {
+    changes_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Waits under the lock until ready(), watching for a change for a while before it sleeps, if
@@ -89,15 +84,14 @@ bool Courier::write(int fd, const char* data, std::size_t n, bool* failed) {
     if (*failed) return false;
     queue_[(first_ + waiting_) % kQueue] = {fd, data, n, failed};
     ++waiting_;
-    // Woken for two pieces, the thread writes them while the third is filled; a thread that
-    // sleeps with every block read ahead finds a first one by itself.
-    mention(waiting_ >= 2);
+    // Writing is the thread's first job, and for a skeleton of few placeholders its longest:
+    // a piece waits for no one's look.
+    announce();
     return true;
 }
 
 bool Courier::drain(const bool* failed) {
     std::unique_lock lock(mutex_);
-    if (waiting_ > 0) announce();
     await(lock, true, [this] { return waiting_ == 0; });
     return !*failed;
 }
@@ -140,7 +134,7 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
             --filled_;
             // The thread looks for free blocks by itself, in time to fill them before the last
             // one is taken.
-            mention(false);
+            mention();
         }
         return {n, false};
     }

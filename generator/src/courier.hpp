@@ -61,7 +61,7 @@ private:
     template <class Ready>
     void await(std::unique_lock<std::mutex>& lock, bool watch, Ready ready);
     void announce();
-    void mention(bool enough);
+    void mention();
 
     std::mutex mutex_;
     std::condition_variable changed_;
