@@ -19,9 +19,13 @@ namespace {
 // at 0.85 when each side watched for up to a millisecond.
 constexpr auto kWatch = std::chrono::milliseconds(1);
 
-// How often the thread looks for blocks to read ahead when it found none: the four blocks last a
-// dense skeleton's scanning more than 300 microseconds.
-constexpr auto kLookAgain = std::chrono::microseconds(100);
+// How long the thread sleeps before it looks again for a block to read ahead, when every block
+// is read ahead: at least 100 microseconds, as the four blocks last a dense skeleton's scanning
+// about 350; at most 2 milliseconds, for a skeleton whose scanning takes a block every
+// millisecond or so (one of many small files). In between, twice as long after a look that found
+// nothing and half as long after one that found something.
+constexpr auto kLookAgainFirst = std::chrono::microseconds(100);
+constexpr auto kLookAgainLast = std::chrono::microseconds(2000);
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -156,14 +160,18 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
 
 void Courier::serve() {
     std::unique_lock lock(mutex_);
+    std::chrono::microseconds lookAgain = kLookAgainFirst;
     for (;;) {
         const auto ready = [this] { return waiting_ > 0 || wantsToRead() || ending_; };
         if (readFd_ >= 0 && filled_ == kBlocks) {
             // With every block read ahead the scanner has plenty to go on, and nothing here is
             // urgent: sleep rather than keep a processor busy watching, and look again now and
             // then rather than have the scanner wake this thread for every block it takes.
-            changed_.wait_for(lock, kLookAgain, ready);
-            if (!ready()) continue;
+            if (!changed_.wait_for(lock, lookAgain, ready)) {
+                lookAgain = std::min(lookAgain * 2, kLookAgainLast);
+                continue;
+            }
+            lookAgain = std::max(lookAgain / 2, kLookAgainFirst);
         } else {
             await(lock, true, ready);
         }
