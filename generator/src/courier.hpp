@@ -21,6 +21,7 @@ namespace strandel {
 class Courier {
 public:
     static constexpr std::size_t kReadBlock = 128 * 1024;
+    static constexpr std::size_t kBlocks = 4;  // read ahead at most
 
     // Starts the thread; throws std::system_error when there is none to be had.
     Courier();
@@ -46,7 +47,6 @@ public:
     void stopReading();
 
 private:
-    static constexpr std::size_t kBlocks = 4;
     static constexpr std::size_t kQueue = ByteSink::kPiecesBehind;
 
     struct Piece {

@@ -55,6 +55,45 @@ TEST(Courier, ReadsAFileAheadInOrderHoweverItIsAskedFor) {
         }
 }
 
+// The caller does not wake the thread for each block it takes: the thread must find the free
+// blocks by itself and read on. What it read ahead is what the file held then, so bytes changed
+// in the file afterwards tell the blocks read ahead from reads made only when asked.
+TEST(Courier, ReadsAheadAgainAfterBlocksAreTakenWithoutWakingIt) {
+    TempDir dir;
+    const std::size_t ring = Courier::kBlocks * Courier::kReadBlock;
+    writeFile(dir.path() / "in", std::string(2 * ring, 'a'));
+    const int fd = ::open((dir.path() / "in").c_str(), O_RDONLY);
+    const int changer = ::open((dir.path() / "in").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(changer, 0);
+    std::string got;
+    {
+        Courier courier;
+        courier.readAhead(fd);
+        std::vector<char> buffer(Courier::kReadBlock);
+        usleep(100'000);  // every block read ahead
+        while (got.size() < ring) {
+            const ByteSource::Result r = courier.read(buffer.data(), buffer.size());
+            ASSERT_GT(r.count, 0U);
+            got.append(buffer.data(), r.count);
+        }
+        usleep(200'000);  // the thread looks again long before this
+        const std::string later(ring, 'b');
+        ASSERT_EQ(::pwrite(changer, later.data(), later.size(), static_cast<off_t>(ring)),
+                  static_cast<ssize_t>(ring));
+        for (;;) {
+            const ByteSource::Result r = courier.read(buffer.data(), buffer.size());
+            ASSERT_FALSE(r.failed);
+            if (r.count == 0) break;
+            got.append(buffer.data(), r.count);
+        }
+        courier.stopReading();
+    }
+    ::close(changer);
+    ::close(fd);
+    EXPECT_EQ(firstDifference(got, std::string(2 * ring, 'a')), "");
+}
+
 TEST(Courier, WritesPiecesInOrder) {
     TempDir dir;
     const int fd = ::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
