@@ -63,15 +63,10 @@ void Courier::mention() {
     changes_.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Waits under the lock until ready(), watching for a change for a while before it sleeps, if
-// it watches.
+// Waits under the lock until ready(), watching for a change for a while before it sleeps.
 template <class Ready>
-void Courier::await(std::unique_lock<std::mutex>& lock, bool watch, Ready ready) {
+void Courier::await(std::unique_lock<std::mutex>& lock, Ready ready) {
     if (ready()) return;
-    if (!watch) {
-        changed_.wait(lock, ready);
-        return;
-    }
     const unsigned seen = changes_.load(std::memory_order_relaxed);
     lock.unlock();
     // Watched without the lock, which the other side needs to make the change.
@@ -84,7 +79,7 @@ void Courier::await(std::unique_lock<std::mutex>& lock, bool watch, Ready ready)
 
 bool Courier::write(int fd, const char* data, std::size_t n, bool* failed) {
     std::unique_lock lock(mutex_);
-    await(lock, true, [this] { return waiting_ < kQueue; });
+    await(lock, [this] { return waiting_ < kQueue; });
     if (*failed) return false;
     queue_[(first_ + waiting_) % kQueue] = {fd, data, n, failed};
     ++waiting_;
@@ -96,7 +91,7 @@ bool Courier::write(int fd, const char* data, std::size_t n, bool* failed) {
 
 bool Courier::drain(const bool* failed) {
     std::unique_lock lock(mutex_);
-    await(lock, true, [this] { return waiting_ == 0; });
+    await(lock, [this] { return waiting_ == 0; });
     return !*failed;
 }
 
@@ -123,7 +118,7 @@ bool Courier::wantsToRead() const {
 ByteSource::Result Courier::read(char* into, std::size_t max) {
     std::unique_lock lock(mutex_);
     // The thread may be reading the very block wanted next: then wait for it.
-    await(lock, true, [this] { return filled_ > 0 || ended_ || !threadReading_; });
+    await(lock, [this] { return filled_ > 0 || ended_ || !threadReading_; });
     if (filled_ > 0) {
         // The thread writes only into blocks that are not filled: this one is the caller's.
         const std::size_t block = firstBlock_;
@@ -173,7 +168,7 @@ void Courier::serve() {
             }
             lookAgain = std::max(lookAgain / 2, kLookAgainFirst);
         } else {
-            await(lock, true, ready);
+            await(lock, ready);
         }
         // Nothing is left to write by then: the destructor waits for that.
         if (ending_) return;

@@ -59,7 +59,7 @@ private:
     void serve();
     bool wantsToRead() const;
     template <class Ready>
-    void await(std::unique_lock<std::mutex>& lock, bool watch, Ready ready);
+    void await(std::unique_lock<std::mutex>& lock, Ready ready);
     void announce();
     void mention();
 
