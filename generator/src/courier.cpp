@@ -97,10 +97,10 @@ bool Courier::drain(const bool* failed) {
 
 void Courier::readAhead(int fd) {
     const std::lock_guard lock(mutex_);
-    if (!blocks_) blocks_ = std::make_unique_for_overwrite<char[]>(kBlocks * kReadBlock);
+    if (!blocks_) blocks_ = std::make_unique_for_overwrite<char[]>(kBlocks * kSlot);
     readFd_ = fd;
     firstBlock_ = filled_ = taken_ = 0;
-    ended_ = failed_ = false;
+    ended_ = failed_ = lent_ = false;
     announce();
 }
 
@@ -109,6 +109,7 @@ void Courier::stopReading() {
     changed_.wait(lock, [this] { return !threadReading_; });
     readFd_ = -1;
     filled_ = 0;
+    lent_ = false;
 }
 
 bool Courier::wantsToRead() const {
@@ -124,7 +125,7 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
         const std::size_t block = firstBlock_;
         lock.unlock();
         const std::size_t n = std::min(max, sizes_[block] - taken_);
-        std::memcpy(into, blocks_.get() + block * kReadBlock + taken_, n);
+        std::memcpy(into, blocks_.get() + block * kSlot + kLendRoom + taken_, n);
         taken_ += n;
         if (taken_ == sizes_[block]) {
             lock.lock();
@@ -151,6 +152,25 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
     }
     announce();
     return r;
+}
+
+ByteSource::Lent Courier::lend() {
+    std::unique_lock lock(mutex_);
+    await(lock, [this] { return filled_ > 0 || ended_ || !threadReading_; });
+    // A block partly copied out already is finished by read().
+    if (filled_ == 0 || taken_ != 0 || lent_) return {};
+    // It stays among the filled blocks, which the thread never reads into, until given back.
+    lent_ = true;
+    return {blocks_.get() + firstBlock_ * kSlot + kLendRoom, sizes_[firstBlock_]};
+}
+
+void Courier::giveBack() {
+    const std::lock_guard lock(mutex_);
+    if (!lent_) return;
+    lent_ = false;
+    firstBlock_ = (firstBlock_ + 1) % kBlocks;
+    --filled_;
+    mention();
 }
 
 void Courier::serve() {
@@ -189,7 +209,7 @@ void Courier::serve() {
             threadReading_ = true;
             const int fd = readFd_;
             lock.unlock();
-            const ByteSource::Result r = readSome(fd, blocks_.get() + block * kReadBlock, kReadBlock);
+            const ByteSource::Result r = readSome(fd, blocks_.get() + block * kSlot + kLendRoom, kReadBlock);
             lock.lock();
             threadReading_ = false;
             if (r.count == 0) {

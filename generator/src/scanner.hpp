@@ -64,6 +64,7 @@ private:
     void passSingles();
     void scanToken();
     bool refill();
+    bool borrow(std::size_t keep);
     void grow();
     void act(const Rule& rule, std::size_t from, std::size_t n);
     void echo(std::size_t from, std::size_t n);
@@ -87,10 +88,12 @@ private:
     text_scan::ScanFunction scanText_;
     bool firstRun_ = true;
 
-    // Input buffer: data_[pos_, len_) is not yet scanned; it grows only for a token that does
-    // not fit.
+    // Input: data_[pos_, len_) is not yet scanned. data_ is either the buffer, which grows only
+    // for a token that does not fit, or a block the input lends, with room for the unscanned end
+    // of the data before it.
     char* data_ = nullptr;
-    std::size_t capacity_ = 0;
+    char* buffer_ = nullptr;
+    std::size_t capacity_ = 0;  // the buffer's
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 

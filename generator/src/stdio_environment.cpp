@@ -98,6 +98,19 @@ public:
         return interactive_;
     }
 
+#if !defined(_WIN32)
+    // While the courier reads ahead, its blocks are lent rather than copied.
+    std::size_t lendRoom() const override {
+        return courier_ ? Courier::kLendRoom : 0;
+    }
+    Lent lend() override {
+        return courier_ ? courier_->lend() : Lent{};
+    }
+    void giveBack() override {
+        if (courier_) courier_->giveBack();
+    }
+#endif
+
 private:
     // At the end of the file, or when the scanner is done with it: the file's position is left
     // at the end of what was read, and the courier may end its thread.
