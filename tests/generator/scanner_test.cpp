@@ -54,6 +54,7 @@ std::string levelSuffix(Level level) {
 struct Run {
     Level level = text_scan::best();
     std::size_t block = 0;  // bytes per read; 0: as many as the scanner asks for
+    Lending lending = {};
     bool interactive = false;
     MYTPLOPTS record = kRecord;
     std::set<std::string> unopenable = {};
@@ -67,7 +68,8 @@ Outcome scan(const std::string& skeleton, const Run& how = {}) {
     Scanner scanner(env);
     EXPECT_TRUE(scanner.setLevel(how.level));
     scanner.setRecord(how.record);
-    scanner.setInput(std::make_unique<MemorySource>(skeleton, how.block, how.interactive));
+    scanner.setInput(
+        std::make_unique<MemorySource>(skeleton, how.block, how.interactive, false, how.lending));
     EXPECT_EQ(scanner.run(), 0);
     return {env.out, env.err, env.files};
 }
@@ -146,53 +148,85 @@ bool endsOnADirectiveLine(const std::string& skeleton) {
     return directive != std::string::npos && data.find('\n', directive) == std::string::npos;
 }
 
-class ScannerCase : public ::testing::TestWithParam<std::tuple<Case, std::size_t, Level>> {};
+// Ways to cut the input: reads of a few sizes, and blocks lent with room before them for all of
+// the unscanned data, for a little of it, or for none, some lends finding nothing ready.
+struct Reading {
+    const char* name;
+    std::size_t block;
+    Lending lending;
+};
+
+const std::vector<Reading> kReadings = {
+    {"Whole", 0, {}},
+    {"Reads1", 1, {}},
+    {"Reads2", 2, {}},
+    {"Reads3", 3, {}},
+    {"Reads7", 7, {}},
+    {"LentWhole", 0, {.room = 4096}},
+    {"Lent3RoomFor1", 3, {.room = 2, .refused = 0b0100'1001}},
+    {"Lent7RoomFor5", 7, {.room = 6, .refused = 0b0000'0010}},
+};
+
+void PrintTo(const Reading& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class ScannerCase : public ::testing::TestWithParam<std::tuple<Case, Reading, Level>> {};
 
 TEST_P(ScannerCase, ExpandsTheSameHoweverTheInputIsRead) {
-    const auto& [c, block, level] = GetParam();
-    EXPECT_EQ(scan(c.skeleton, {.level = level, .block = block}), c.expected);
+    const auto& [c, reading, level] = GetParam();
+    const struct Run how { .level = level, .block = reading.block, .lending = reading.lending };
+    EXPECT_EQ(scan(c.skeleton, how), c.expected);
     // Between plain text and a directive line without a name, which change nothing but the
     // standard output's start, the case lies where the text state's fast path looks at it.
     const std::string lead(300, 'p');
     const std::string trail = (endsOnADirectiveLine(c.skeleton) ? "" : "+File:") + std::string(120, '-');
     Outcome led = c.expected;
     led.out.insert(0, lead);
-    EXPECT_EQ(scan(lead + c.skeleton + trail, {.level = level, .block = block}), led) << "inside plain text";
+    EXPECT_EQ(scan(lead + c.skeleton + trail, how), led) << "inside plain text";
 }
 
 INSTANTIATE_TEST_SUITE_P(Skeletons, ScannerCase,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2, 3, 7),
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kReadings),
                                             ::testing::ValuesIn(levels())),
                          [](const auto& param) {
-                             const std::size_t block = std::get<1>(param.param);
                              return std::string(std::get<0>(param.param).name) + "_" +
-                                    (block ? "Reads" + std::to_string(block) : std::string("Whole")) +
-                                    levelSuffix(std::get<2>(param.param));
+                                    std::get<1>(param.param).name + levelSuffix(std::get<2>(param.param));
                          });
 
 // Tokens that run over the ends of a read and of the buffer are matched as if the input were one
 // piece, at every level; a token longer than the buffer makes it grow.
 class ScannerBufferEnds : public ::testing::TestWithParam<Level> {};
 
+// Lent in blocks of the read's size, the room before them holds tokens cut short (16), or not.
 TEST_P(ScannerBufferEnds, TokensAcrossReadAndBufferEnds) {
     const Level level = GetParam();
     constexpr std::size_t kRead = TextReader::kBlock;
-    for (const std::size_t boundary : {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
-        for (std::size_t before = 1; before < 22; ++before) {
-            const std::string pad(boundary - before, 'x');
-            const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", {.level = level});
-            EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before;
-            EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}})) << boundary << " - " << before;
+    for (const std::size_t room : {0U, 16U, 4096U}) {
+        const struct Run how {
+            .level = level, .block = room ? kRead : 0, .lending = {.room = room }
+        };
+        for (const std::size_t boundary :
+             {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
+            for (std::size_t before = 1; before < 22; ++before) {
+                const std::string pad(boundary - before, 'x');
+                const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", how);
+                EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before << ", room " << room;
+                EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}}))
+                    << boundary << " - " << before << ", room " << room;
+            }
+            const std::string pad(boundary - 1, 'x');
+            EXPECT_EQ(scan(pad + "\r\nA", how).out, pad + "\nA")
+                << "CR LF split at " << boundary << ", room " << room;
+            EXPECT_EQ(scan(pad + "\x1a"
+                                 "A",
+                           how)
+                          .out,
+                      pad)
+                << "Ctrl-Z at " << boundary << ", room " << room;
+            EXPECT_EQ(scan(pad + "\rA", how).out, pad + "\rA")
+                << "lone CR at " << boundary << ", room " << room;
         }
-        const std::string pad(boundary - 1, 'x');
-        EXPECT_EQ(scan(pad + "\r\nA", {.level = level}).out, pad + "\nA") << "CR LF split at " << boundary;
-        EXPECT_EQ(scan(pad + "\x1a"
-                             "A",
-                       {.level = level})
-                      .out,
-                  pad)
-            << "Ctrl-Z at " << boundary;
-        EXPECT_EQ(scan(pad + "\rA", {.level = level}).out, pad + "\rA") << "lone CR at " << boundary;
     }
 }
 
@@ -265,9 +299,12 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
             skeleton += next(400) == 0 ? "\x1a" : pieces[next(pieces.size())];
         const Outcome expected = expandByModel(skeleton);
         for (const Level level : levels())
-            for (const std::size_t block : {0U, 3U, 8U})
-                ASSERT_EQ(scan(skeleton, {.level = level, .block = block}), expected)
-                    << "round " << round << ", reads of " << block << ", " << text_scan::levelName(level)
+            for (const Reading& reading : {kReadings[0], kReadings[3], Reading{"Reads8", 8, {}}, kReadings[5],
+                                           Reading{"Lent8RoomFor3", 8, {.room = 4, .refused = 0b0010'0100}}})
+                ASSERT_EQ(
+                    scan(skeleton, {.level = level, .block = reading.block, .lending = reading.lending}),
+                    expected)
+                    << "round " << round << ", " << reading.name << ", " << text_scan::levelName(level)
                     << ": " << ::testing::PrintToString(skeleton);
     }
 }
@@ -415,15 +452,15 @@ void PrintTo(const FailedReadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ScannerFailedRead : public ::testing::TestWithParam<std::tuple<FailedReadCase, std::size_t, Level>> {};
+class ScannerFailedRead : public ::testing::TestWithParam<std::tuple<FailedReadCase, Reading, Level>> {};
 
 TEST_P(ScannerFailedRead, ActsOnEverySettledTokenThenEndsWithStatus2) {
-    const auto& [c, block, level] = GetParam();
+    const auto& [c, reading, level] = GetParam();
     MemoryEnvironment env;
     Scanner scanner(env);
     ASSERT_TRUE(scanner.setLevel(level));
     scanner.setRecord(kRecord);
-    scanner.setInput(std::make_unique<MemorySource>(c.skeleton, block, false, true));
+    scanner.setInput(std::make_unique<MemorySource>(c.skeleton, reading.block, false, true, reading.lending));
     EXPECT_THROW(scanner.run(), FatalExit);
     EXPECT_EQ(env.err, "input in flex scanner failed\n");
     EXPECT_EQ(env.out, c.out);
@@ -432,12 +469,10 @@ TEST_P(ScannerFailedRead, ActsOnEverySettledTokenThenEndsWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(Skeletons, ScannerFailedRead,
                          ::testing::Combine(::testing::ValuesIn(kFailedReadCases),
-                                            ::testing::Values(0, 1, 2, 7), ::testing::ValuesIn(levels())),
+                                            ::testing::ValuesIn(kReadings), ::testing::ValuesIn(levels())),
                          [](const auto& param) {
-                             const std::size_t block = std::get<1>(param.param);
                              return std::string(std::get<0>(param.param).name) + "_" +
-                                    (block ? "Reads" + std::to_string(block) : std::string("Whole")) +
-                                    levelSuffix(std::get<2>(param.param));
+                                    std::get<1>(param.param).name + levelSuffix(std::get<2>(param.param));
                          });
 
 TEST(ScannerRuns, SecondRunCarriesStateAndOutputOver) {
