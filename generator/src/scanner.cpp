@@ -258,7 +258,8 @@ bool Scanner::refill() {
     if (!reader_) return false;
     const std::size_t keep = len_ - pos_;
     if (data_ != buffer_) {
-        // Done with the block lent: what is left of it waits in the buffer.
+        // Done with the block lent: what is left of it waits in the buffer, with room for a read
+        // of two bytes or more after it (see below).
         while (capacity_ < keep + 3) grow();
         std::memcpy(buffer_, data_ + pos_, keep);
         reader_->giveBack();
