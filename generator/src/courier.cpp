@@ -118,23 +118,18 @@ bool Courier::wantsToRead() const {
 
 ByteSource::Result Courier::read(char* into, std::size_t max) {
     std::unique_lock lock(mutex_);
-    // The thread may be reading the very block wanted next: then wait for it.
-    await(lock, [this] { return filled_ > 0 || ended_ || !threadReading_; });
+    await(lock, [this] { return nextBlockSettled(); });
     if (filled_ > 0) {
         // The thread writes only into blocks that are not filled: this one is the caller's.
         const std::size_t block = firstBlock_;
         lock.unlock();
         const std::size_t n = std::min(max, sizes_[block] - taken_);
-        std::memcpy(into, blocks_.get() + block * kSlot + kLendRoom + taken_, n);
+        std::memcpy(into, blockData(block) + taken_, n);
         taken_ += n;
         if (taken_ == sizes_[block]) {
             lock.lock();
             taken_ = 0;
-            firstBlock_ = (firstBlock_ + 1) % kBlocks;
-            --filled_;
-            // The thread looks for free blocks by itself, in time to fill them before the last
-            // one is taken.
-            mention();
+            freeFirstBlock();
         }
         return {n, false};
     }
@@ -156,20 +151,32 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
 
 ByteSource::Lent Courier::lend() {
     std::unique_lock lock(mutex_);
-    await(lock, [this] { return filled_ > 0 || ended_ || !threadReading_; });
+    await(lock, [this] { return nextBlockSettled(); });
     // A block partly copied out already is finished by read().
     if (filled_ == 0 || taken_ != 0 || lent_) return {};
     // It stays among the filled blocks, which the thread never reads into, until given back.
     lent_ = true;
-    return {blocks_.get() + firstBlock_ * kSlot + kLendRoom, sizes_[firstBlock_]};
+    return {blockData(firstBlock_), sizes_[firstBlock_]};
 }
 
 void Courier::giveBack() {
     const std::lock_guard lock(mutex_);
     if (!lent_) return;
     lent_ = false;
+    freeFirstBlock();
+}
+
+// The thread may be reading the very block wanted next: then it is worth waiting for.
+bool Courier::nextBlockSettled() const {
+    return filled_ > 0 || ended_ || !threadReading_;
+}
+
+// Under the lock, once the caller is done with the first block read ahead.
+void Courier::freeFirstBlock() {
     firstBlock_ = (firstBlock_ + 1) % kBlocks;
     --filled_;
+    // The thread looks for free blocks by itself, in time to fill them before the last one is
+    // taken.
     mention();
 }
 
@@ -209,7 +216,7 @@ void Courier::serve() {
             threadReading_ = true;
             const int fd = readFd_;
             lock.unlock();
-            const ByteSource::Result r = readSome(fd, blocks_.get() + block * kSlot + kLendRoom, kReadBlock);
+            const ByteSource::Result r = readSome(fd, blockData(block), kReadBlock);
             lock.lock();
             threadReading_ = false;
             if (r.count == 0) {

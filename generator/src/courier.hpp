@@ -65,6 +65,9 @@ private:
 
     void serve();
     bool wantsToRead() const;
+    bool nextBlockSettled() const;
+    void freeFirstBlock();
+    char* blockData(std::size_t block) { return blocks_.get() + block * kSlot + kLendRoom; }
     template <class Ready>
     void await(std::unique_lock<std::mutex>& lock, Ready ready);
     void announce();

@@ -63,10 +63,8 @@ public:
         if (lending_.room == 0 || ((lending_.refused >> (lends_++ % 8)) & 1) != 0) return {};
         const std::size_t n = nextBlock();
         if (n == 0) return {};
-        ++reads_;
         lent_ = std::make_unique<char[]>(lending_.room + n);
-        std::memcpy(lent_.get() + lending_.room, data_.data() + at_, n);
-        at_ += n;
+        take(lent_.get() + lending_.room, n);
         return {lent_.get() + lending_.room, n};
     }
     void giveBack() override {
