@@ -104,6 +104,11 @@ void Courier::readAhead(int fd) {
     announce();
 }
 
+std::size_t Courier::blocksReady() {
+    const std::lock_guard lock(mutex_);
+    return filled_;
+}
+
 void Courier::stopReading() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !threadReading_; });

@@ -51,6 +51,8 @@ public:
     void giveBack();
     // Stops reading ahead; waits for a read in progress.
     void stopReading();
+    // Blocks read ahead and not yet taken, for a test to wait on what the thread does.
+    std::size_t blocksReady();
 
 private:
     static constexpr std::size_t kQueue = ByteSink::kPiecesBehind;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "courier.hpp"
@@ -57,6 +59,16 @@ TEST(Courier, ReadsAFileAheadInOrderHoweverItIsAskedFor) {
         }
 }
 
+// The thread works on its own time: a test waits for what it must have done, and only a hang
+// makes the wait run out.
+void waitUntilRingIsFull(Courier& courier) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (courier.blocksReady() < Courier::kBlocks) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the thread never read the ring full";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // The caller does not wake the thread for each block it takes: the thread must find the free
 // blocks by itself and read on. What it read ahead is what the file held then, so bytes changed
 // in the file afterwards tell the blocks read ahead from reads made only when asked.
@@ -73,13 +85,13 @@ TEST(Courier, ReadsAheadAgainAfterBlocksAreTakenWithoutWakingIt) {
         Courier courier;
         courier.readAhead(fd);
         std::vector<char> buffer(Courier::kReadBlock);
-        usleep(100'000);  // every block read ahead
+        waitUntilRingIsFull(courier);
         while (got.size() < ring) {
             const ByteSource::Result r = courier.read(buffer.data(), buffer.size());
             ASSERT_GT(r.count, 0U);
             got.append(buffer.data(), r.count);
         }
-        usleep(200'000);  // the thread looks again long before this
+        waitUntilRingIsFull(courier);  // again, with nobody having woken the thread
         const std::string later(ring, 'b');
         ASSERT_EQ(::pwrite(changer, later.data(), later.size(), static_cast<off_t>(ring)),
                   static_cast<ssize_t>(ring));

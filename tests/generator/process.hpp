@@ -8,6 +8,7 @@
 #  include <windows.h>
 #else
 #  include <fcntl.h>
+#  include <sys/prctl.h>
 #  include <sys/wait.h>
 #  include <unistd.h>
 #endif
@@ -94,6 +95,12 @@ struct ProcessResult {
     std::string err;
 };
 
+// Who the program runs as. Root reads and writes files whatever their permissions say, so a test
+// of a file the program must not be able to read runs it without the capabilities that let root
+// pass over them: still the owner of the test's files, and as bound by their permissions as any
+// other user. (Switching to another user would need the build tree to be open to that user.)
+enum class RunAs { Caller, Unprivileged };
+
 #if defined(_WIN32)
 
 // One argument as the C run-time's command-line parser reads it back.
@@ -117,8 +124,9 @@ inline std::string quoteArgument(const std::string& arg) {
 
 // Runs argv in cwd; argv[0] is looked for beside the running program first. Standard input is
 // stdinData, or no handle at all when there is none, as in a windowed program.
+// The tests run no program as another user on Windows.
 inline ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& cwd,
-                                const std::optional<std::string>& stdinData) {
+                                const std::optional<std::string>& stdinData, RunAs = RunAs::Caller) {
     TempDir io;
     const fs::path in = io.path() / "in", out = io.path() / "out", err = io.path() / "err";
     if (stdinData) writeFile(in, *stdinData);
@@ -155,9 +163,18 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const fs::
 
 #else
 
+// In the child, before it runs the program: takes every capability out of the bounding set, the
+// most that a program run from here may ever have, even as root. False when that fails.
+inline bool dropPrivileges() {
+    if (geteuid() != 0) return true;
+    for (int capability = 0; prctl(PR_CAPBSET_READ, capability, 0, 0, 0) >= 0; ++capability)
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+    return true;
+}
+
 // Runs argv in cwd. Standard input is stdinData, or closed when there is none.
 inline ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& cwd,
-                                const std::optional<std::string>& stdinData) {
+                                const std::optional<std::string>& stdinData, RunAs as = RunAs::Caller) {
     TempDir io;
     const fs::path in = io.path() / "in", out = io.path() / "out", err = io.path() / "err";
     if (stdinData) writeFile(in, *stdinData);
@@ -170,6 +187,7 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const fs::
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+        if (as == RunAs::Unprivileged && !dropPrivileges()) _exit(126);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

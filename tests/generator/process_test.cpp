@@ -5,9 +5,6 @@
 // everywhere; standard output, standard error and the caller's results file end lines as the
 // platform does.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#  include <unistd.h>
-#endif
 
 #include <cstdlib>
 #include <functional>
@@ -52,12 +49,12 @@ protected:
     }
 
     ProcessResult call(std::vector<std::string> later = {},
-                       std::optional<std::string> stdinData = std::string()) {
+                       std::optional<std::string> stdinData = std::string(), RunAs as = RunAs::Caller) {
         std::vector<std::string> argv = caller();
         argv.insert(argv.end(), {"--results", (spare.path() / "results").string()});
         argv.insert(argv.end(), values.begin(), values.end());
         argv.insert(argv.end(), later.begin(), later.end());
-        return runProcess(argv, dir.path(), stdinData);
+        return runProcess(argv, dir.path(), stdinData, as);
     }
 
     std::string results() const { return readFile(spare.path() / "results"); }
@@ -147,10 +144,7 @@ TEST_F(Generator, UnreadableSkeletonFallsBackToStandardInput) {
     const fs::path path = dir.path() / "skels" / "template.skl";
     writeFile(path, "+File:.skl\nfrom the skeleton\n");
     fs::permissions(path, fs::perms::none);
-    // Permissions do not stop a privileged user (root in a container, say) from reading.
-    if (access(path.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "this user can read a file with no read permission, so it cannot be made unreadable";
-    const ProcessResult r = call({}, "+File:.in\nfrom standard input\n");
+    const ProcessResult r = call({}, "+File:.in\nfrom standard input\n", RunAs::Unprivileged);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, textMode(kSkeletonMissing));
     EXPECT_EQ(dir.files(), (Files{{"ab.in", "from standard input\r\n"}}));
