@@ -2,28 +2,36 @@
 # xvfb.sh - sourced by the end-to-end tests: a private X display, and helpers to drive and
 # photograph a window on it.
 
-# Starts Xvfb on the first free display from 90 on and exports DISPLAY; stops it on exit.
+# Starts Xvfb on a display number that no one else uses (the server picks it, also past
+# displays whose sockets live outside this machine's /tmp) and exports DISPLAY; stop_xvfb stops it.
 start_xvfb() {
-    n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_number" >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$n"
     tries=0
-    until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    until [ -s "$xvfb_number" ] && DISPLAY=":$(cat "$xvfb_number")" xdotool getdisplaygeometry >/dev/null 2>&1; do
         tries=$((tries + 1))
         [ $tries -lt 100 ] || { echo "Xvfb did not start"; exit 1; }
         sleep 0.1
     done
+    export DISPLAY=":$(cat "$xvfb_number")"
+    rm -f "$xvfb_number"
 }
 
 stop_xvfb() {
     [ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 
-# Waits for a visible window with the given title; prints its id.
+# Waits for a visible window with the given title; prints its id, or nothing when none shows
+# within a minute (a program that died or hangs before its window).
 wait_window() {
-    xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+    tries=0
+    while [ $tries -lt 600 ]; do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+        [ -z "$found" ] || { echo "$found"; return 0; }
+        tries=$((tries + 1))
+        sleep 0.1
+    done
 }
 
 window_hash() {
