@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The strandel command as a script meets it, one case per run:
 #   command_test.sh CASE STRANDEL STRANDEL_CALLER SKELETON
-# CASE is same-files, dry-run, refusal, bad-values, values-file, directory, no-skeleton. The
+# CASE is same-files, dry-run, refusal, bad-values, values-file, directory, no-skeleton,
+# incomplete. The
 # reference for the files is strandel_caller, which hands the same values to the library as the
 # wizard does.
 set -eu
@@ -97,8 +98,8 @@ same-files)
         "$full" label Language exte xter docu
     check "blanks kept, lower case kept" "  lower case  " " a b " " lang " " x" "y " " " \
         "  lower case  " " a b " " lang " " x" "y " " "
-    check "Windows-1252 letters above ASCII" "$(printf 'Caf\351 cr\350me \200')" "$(printf '\344\366\374')" \
-        "$(printf '\377')" x y z "Café crème €" "äöü" "ÿ" x y z
+    check "Windows-1252 letters above ASCII" "$(printf 'Caf\351 cr\350me \200')" "$(printf '\344\214\200')" \
+        "$(printf '\377')" x y z "Café crème €" "äŒ€" "ÿ" x y z
     ;;
 
 dry-run)
@@ -246,6 +247,27 @@ no-skeleton)
     strandel_args "$work/empty" "$ledger" --dry-run
     [ "$status" = 2 ] || fail "dry run: exit status $status, not 2"
     echo "no skeleton: the library's message, status 2, standard input left alone"
+    ;;
+
+incomplete)
+    # A file the library cannot write is its failure, and the command's too: status 2, after the
+    # files it could write.
+    fresh "$work/long"
+    printf '+File:x%0300d\nlost\n+File:.after\nfound\n' 0 | tr 0 y >"$work/long/skels/template.skl"
+    strandel_in "$work/long" --short=ab
+    [ "$status" = 2 ] || fail "a name too long to open: exit status $status, not 2"
+    grep -q '^could not open abxyyyy' "$work/long.err" || fail "no message from the library: $(cat "$work/long.err")"
+    grep -qxF 'wrote ab.after (7 bytes)' "$work/long.err" || fail "ab.after not reported: $(cat "$work/long.err")"
+    grep -q 'not every file' "$work/long.err" || fail "the run does not say it fell short: $(cat "$work/long.err")"
+    fresh "$work/blocked"
+    mkdir "$work/blocked/ab.dir"
+    printf '+File:.dir\nlost\n+File:.ok\nwritten\n' >"$work/blocked/skels/template.skl"
+    strandel_in "$work/blocked" --short=ab
+    [ "$status" = 1 ] || fail "a folder in a file's place: exit status $status without --force, not 1"
+    strandel_in "$work/blocked" --short=ab --force
+    [ "$status" = 2 ] && grep -qxF 'wrote ab.ok (9 bytes)' "$work/blocked.err" ||
+        fail "a folder in a file's place, --force: status $status: $(cat "$work/blocked.err")"
+    echo "files the library could not open: status 2, the others written and reported"
     ;;
 
 *)
