@@ -3,9 +3,8 @@
 # The strandel command as a script meets it, one case per run:
 #   command_test.sh CASE STRANDEL STRANDEL_CALLER SKELETON
 # CASE is same-files, dry-run, refusal, bad-values, values-file, directory, no-skeleton,
-# incomplete. The
-# reference for the files is strandel_caller, which hands the same values to the library as the
-# wizard does.
+# incomplete, completion. The reference for the files is strandel_caller, which hands the same
+# values to the library as the wizard does.
 set -eu
 case_name=$1
 strandel=$2
@@ -268,6 +267,19 @@ incomplete)
     [ "$status" = 2 ] && grep -qxF 'wrote ab.ok (9 bytes)' "$work/blocked.err" ||
         fail "a folder in a file's place, --force: status $status: $(cat "$work/blocked.err")"
     echo "files the library could not open: status 2, the others written and reported"
+    ;;
+
+completion)
+    # The bash completion offers every option --help lists, and no other.
+    completion=$(cd "$(dirname "$0")/../../packaging" && pwd)/strandel.bash-completion
+    "$strandel" --help | grep -o -- '^ *\(-[A-Za-z], \)\?--[a-z-]*' | tr ',' '\n' | tr -d ' ' |
+        LC_ALL=C sort >"$work/help"
+    bash -c '. "$1"; COMP_WORDS=(strandel -); COMP_CWORD=1; _strandel; printf "%s\n" "${COMPREPLY[@]}"' \
+        - "$completion" | grep -v '^-h$' | LC_ALL=C sort >"$work/completed"
+    grep -v '^-h$' "$work/help" >"$work/help-long"
+    diff "$work/help-long" "$work/completed" >"$work/diff" || fail "--help and the completion differ: $(cat "$work/diff")"
+    [ "$(wc -l <"$work/completed")" -ge 12 ] || fail "only $(wc -l <"$work/completed") options completed"
+    echo "the completion offers the $(wc -l <"$work/completed") options --help lists"
     ;;
 
 *)
