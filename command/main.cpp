@@ -26,7 +26,7 @@
 #if defined(_WIN32)
 #  include <direct.h>
 #  include <windows.h>
-// Before windows.h, shellapi.h would miss its types.
+// After windows.h, whose types it uses.
 #  include <shellapi.h>
 #else
 #  include <unistd.h>
@@ -354,8 +354,8 @@ void readValuesFile(const std::string& path, Arguments& a) {
 std::string help() {
     std::string text = std::string("Usage: ") + kProgram +
                        " [OPTION]...\n"
-                       "Writes a new template's files from the skeleton skels/template.skl of the current\n"
-                       "folder, filling in six values, as the plinthor wizard does.\n\n"
+                       "Writes a new template's files from the skeleton skels/template.skl of the\n"
+                       "current folder, filling in six values, as the plinthor wizard does.\n\n"
                        "  -C, --directory DIR    work in DIR instead of the current folder\n";
     const std::array<const char*, kValueOptions.size()> meaning = {
         "template name",         "short name, the start of every file name", "source language name",
@@ -366,18 +366,18 @@ std::string help() {
         text += option + meaning[i] + " (at most " + std::to_string(capacity(kValueOptions[i].field)) + ")\n";
     }
     text +=
-        "      --values FILE      the values from FILE, in key=value lines (name=Ledger Report);\n"
-        "                         options given as well win over the file\n"
-        "      --dry-run          list the files that would be written, with their sizes, and\n"
-        "                         write nothing\n"
+        "      --values FILE      the values from FILE, in key=value lines\n"
+        "                         (name=Ledger Report); options given as well win\n"
+        "      --dry-run          list the files that would be written, with their\n"
+        "                         sizes, and write nothing\n"
         "      --force            overwrite files that exist already\n"
         "  -h, --help             show this help and exit\n"
         "      --version          show the version and exit\n\n"
-        "Values are used as given, in characters of the Windows-1252 code page; a value left\n"
-        "out is empty. Text before the skeleton's first +File: line goes to standard output;\n"
-        "the list of files written goes to standard error.\n\n"
-        "Exit status: 0 done; 1 files exist already and nothing was written; 2 a usage error,\n"
-        "or the generator could not do all it was asked.\n";
+        "Values are used as given, in characters of the Windows-1252 code page; a\n"
+        "value left out is empty. Text before the skeleton's first +File: line goes to\n"
+        "standard output; the list of files written goes to standard error.\n\n"
+        "Exit status: 0 done; 1 files exist already and nothing was written; 2 a usage\n"
+        "error, or the generator could not do all it was asked.\n";
     return text;
 }
 
