@@ -185,6 +185,9 @@ not in Windows-1252|--name=Zürich Ω|--name: only characters of the Windows-125
 unassigned in Windows-1252|--language=$(printf '\302\201')|--language: only characters of the Windows-1252 code page, not U+0081
 a control character|--doc-ext=$(printf 'a\tb')|--doc-ext: no control characters, not U+0009
 not UTF-8|--name=$(printf 'caf\351')|--name: not valid UTF-8 text
+UTF-8 cut short|--name=$(printf 'cost \342\202')|--name: not valid UTF-8 text
+an overlong slash|--short=$(printf '\300\257x')|--short: not valid UTF-8 text
+a surrogate|--language=$(printf '\355\240\200')|--language: not valid UTF-8 text
 the line's value over the file's, too long|--values=$work/good.txt;--language=Languages|--language: at most 8 characters, not 9
 from the file, control character|--values=$work/control.txt|--short ($work/control.txt line 2): no control characters
 from the file, not UTF-8|--values=$work/latin1.txt|--name ($work/latin1.txt line 1): not valid UTF-8 text
