@@ -10,6 +10,7 @@
 
 #include "automaton.hpp"
 #include "byte_blocks.hpp"
+#include "skeleton.hpp"
 
 namespace strandel {
 
@@ -344,10 +345,7 @@ void Scanner::openNextOutput(std::string_view suffix) {
         sink = env_.createFile(name);
     }
     if (!sink) {
-        std::string line;
-        line.reserve(16 + shortName.size() + suffix.size());
-        line.append("could not open ").append(shortName).append(suffix).append("\n");
-        env_.message(line);
+        env_.message(couldNotOpen(shortName, suffix));
         return;
     }
     file_.open(std::move(name), std::move(sink), text_scan::copyFunction(level_));

@@ -3,13 +3,15 @@
 # The Debian packages as a user meets them, on this machine: lintian finds no error in them;
 # apt-get installs them; the installed plinthor, started under Xvfb in a folder with a skeleton
 # and driven by keys, writes the template's files on Finish; a C program builds against the
-# installed library through pkg-config and through find_package, and runs; removing the packages
+# installed library through pkg-config and through find_package, and runs; the installed strandel
+# command writes the same files as those builds, and has its manual page and bash completion;
+# removing the packages
 # leaves none of their files or folders behind. Needs root (apt-get, dpkg).
 #   debs.sh DIST_DIR SOURCE_DIR
 set -eu
 dist=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
-packages="libstrandel1 libstrandel-dev plinthor"
+packages="libstrandel1 libstrandel-dev plinthor strandel"
 . "$source/tests/e2e/xvfb.sh"
 
 work=$(mktemp -d)
@@ -61,6 +63,9 @@ dpkg-query -W -f='${Depends}\n' libstrandel-dev | grep -qF "libstrandel1 (= $ver
     fail "libstrandel-dev does not depend on libstrandel1 (= $version)"
 dpkg-query -W -f='${Depends}\n' plinthor | grep -qF "libstrandel1 (= $version)" ||
     fail "plinthor does not depend on libstrandel1 (= $version)"
+dpkg-query -W -f='${Depends}\n' strandel | grep -qF "libstrandel1 (= $version)" ||
+    fail "strandel does not depend on libstrandel1 (= $version)"
+ldd /usr/bin/strandel | grep -Eq 'libstrandel\.so\.1 => (/usr)?/lib/' || fail "strandel does not load the installed library"
 ldd /usr/bin/plinthor | grep -Eq 'libstrandel\.so\.1 => (/usr)?/lib/' || fail "plinthor does not load the installed library"
 
 echo "== the installed library: pkg-config and find_package"
@@ -90,6 +95,19 @@ done
 diff -r "$work/pc" "$work/cmake" || fail "the two builds wrote different files"
 grep -q "Language:    Fortran" "$work/pc/ledgr.tpl" || fail "ledgr.tpl lacks the language"
 echo "both builds ran and wrote $(cd "$work/pc" && ls ledgr.* | tr '\n' ' ')"
+
+echo "== the installed strandel command"
+[ "$(strandel --version)" = "strandel $upstream" ] || fail "strandel --version says $(strandel --version)"
+mkdir -p "$work/command/skels"
+cp "$source/examples/skels/template.skl" "$work/command/skels/"
+(cd "$work" && strandel -C command --name "Ledger Report" --short ledgr --language Fortran --source-ext f90 \
+    --extern-ext inc --doc-ext md >command.out 2>command.err) || fail "strandel failed: $(cat "$work/command.err")"
+diff -r -x skels -x stdout "$work/pc" "$work/command" || fail "strandel wrote other files than the C program"
+cmp -s "$work/pc/stdout" "$work/command.out" || fail "strandel's standard output is not the skeleton's text"
+[ -s /usr/share/man/man1/strandel.1.gz ] || fail "no manual page for strandel"
+bash -c '. /usr/share/bash-completion/completions/strandel; COMP_WORDS=(strandel --dry); COMP_CWORD=1; _strandel
+         [ "${COMPREPLY[*]}" = --dry-run ]' || fail "the bash completion does not complete --dry"
+echo "strandel wrote $(cd "$work/command" && ls ledgr.* | tr '\n' ' ')"
 
 echo "== the installed plinthor under Xvfb"
 start_xvfb

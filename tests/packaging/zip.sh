@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The Windows zip as a user meets it: its files, CR LF in its text, stripped binaries that carry
 # the release's version resource, an import library and a .def that both link; then, unpacked into
-# an empty folder that holds only a skeleton, plinthor.exe started there under Wine, driven by keys
+# an empty folder that holds only a skeleton, strandel.exe run in a copy of it under Wine with a
+# values file writes and reports the template's files; plinthor.exe started there, driven by keys
 # to Finish, and the template's files found in that folder.
 #   zip.sh dist/plinthor-VERSION-win32.zip SOURCE_DIR
 set -eu
@@ -34,7 +35,7 @@ run=$work/run
 mkdir -p "$run/skels"
 cp "$source/examples/skels/template.skl" "$run/skels/"
 (cd "$run" && cmake -E tar xf "$zip")
-expected="LICENSE.txt README.txt libstrandel.dll.a plinthor.exe skels strandel.def strandel.dll strandel.h"
+expected="LICENSE.txt README.txt libstrandel.dll.a plinthor.exe skels strandel.def strandel.dll strandel.exe strandel.h"
 found=$(cd "$run" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$found" = "$expected" ] || fail "the zip holds: $found"
 
@@ -49,13 +50,14 @@ grep -q "^#define STRANDEL_VERSION_MINOR $(echo "$version" | cut -d. -f2)" "$run
 grep -q "^Version $version\." "$run/README.txt" || fail "README.txt does not name version $version"
 
 # --- the binaries: stripped, with the version resource Explorer shows
-for binary in plinthor.exe strandel.dll; do
+for binary in plinthor.exe strandel.exe strandel.dll; do
     info=$(python3 "$here/pe_info.py" "$run/$binary")
     value() { echo "$info" | sed -n "s/^$1=//p"; }
     [ "$(value symbols)" = 0 ] || fail "$binary keeps $(value symbols) symbols"
     ! "$mingw-objdump" -h "$run/$binary" | grep -q ' \.debug' || fail "$binary keeps debugging sections"
     case $binary in
         plinthor.exe) description="plinthor template wizard" type=app ;;
+        strandel.exe) description="strandel template generator command" type=app ;;
         strandel.dll) description="strandel template generator library" type=dll ;;
     esac
     for check in "fixed_file_version=$version.0" "fixed_product_version=$version.0" "file_type=$type" \
@@ -77,9 +79,27 @@ for lib in "$run/libstrandel.dll.a" "$work/from-def.a"; do
         fail "a program linked with $(basename "$lib") does not import _vdgentemplate@96"
 done
 
-# --- plinthor.exe started in that folder, driven to Finish
+# --- strandel.exe in a copy of that folder: the ledger values from a values file, the files the
+# library writes for them; then plinthor.exe in the folder itself
 "$wine_run" --session-start
 session=true
+command=$work/command
+mkdir -p "$command/skels"
+cp "$run/strandel.exe" "$run/strandel.dll" "$command/"
+cp "$source/examples/skels/template.skl" "$command/skels/"
+printf 'name=Ledger Report\r\nshort=ledgr\r\nlanguage=Fortran\r\nsource-ext=f90\r\nextern-ext=inc\r\ndoc-ext=md\r\n' \
+    >"$work/ledger.values"
+if (cd "$command" && "$wine_run" ./strandel.exe --values ../ledger.values >"$work/command.out" 2>"$work/command.err"); then
+    for f in ledgr.tpl ledgr.ext ledgr.txt; do
+        [ -s "$command/$f" ] || fail "strandel.exe wrote no $f"
+        grep -q "^wrote $f (" "$work/command.err" || fail "strandel.exe did not report $f"
+    done
+    grep -q "Language:    Fortran" "$command/ledgr.tpl" || fail "strandel.exe's ledgr.tpl lacks the language"
+else
+    fail "strandel.exe failed: $(cat "$work/command.err")"
+fi
+
+# --- plinthor.exe started in that folder, driven to Finish
 prefix=${STRANDEL_WINEPREFIX:-$source/build/wineprefix}
 read -r DISPLAY _ <"$prefix.session"
 export DISPLAY
@@ -152,4 +172,5 @@ grep -q "Language:    Fortran" "$run/ledgr.tpl" || fail "ledgr.tpl lacks the lan
 
 [ "$failed" -eq 0 ] || exit 1
 echo "the zip: files, CR LF, stripped binaries with version $version, both import libraries link;"
+echo "strandel.exe wrote $(cd "$command" && ls ledgr.* | tr '\n' ' ')"
 echo "plinthor.exe started beside the skeleton wrote $(cd "$run" && ls ledgr.* | tr '\n' ' ')"

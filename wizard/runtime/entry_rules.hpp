@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "codepage.hpp"  // the code page the text is in
 #include "window_definition.hpp"
 
 namespace ui::entry {
@@ -48,11 +49,3 @@ void store(std::string_view text, const Variable& variable);
 std::string shown(const Variable& variable, std::size_t picture);
 
 }  // namespace ui::entry
-
-namespace ui::codepage {
-
-// Windows-1252, the single-byte code page the Linux build stores text in.
-std::optional<unsigned char> fromUnicode(char32_t c);
-char32_t toUnicode(unsigned char byte);
-
-}  // namespace ui::codepage

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// plan.cpp - the counting environment and the dry run of the scanner.
+#include "plan.hpp"
+
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "scanner.hpp"
+#include "stdio_environment.hpp"
+
+namespace command {
+
+namespace {
+
+class CountingSink final : public strandel::ByteSink {
+public:
+    explicit CountingSink(std::uint64_t& size) : size_(size) {}
+    bool write(const char*, std::size_t n) override {
+        size_ += n;
+        return true;
+    }
+    bool flush() override { return true; }
+    bool close() override { return true; }
+
+private:
+    std::uint64_t& size_;
+};
+
+class NoInput final : public strandel::ByteSource {
+public:
+    Result read(char*, std::size_t) override { return {0, false}; }
+    Result readLine(char*, std::size_t) override { return {0, false}; }
+    bool interactive() const override { return false; }
+};
+
+class CountingEnvironment final : public strandel::Environment {
+public:
+    explicit CountingEnvironment(Plan& plan) : plan_(plan) {}
+
+    std::unique_ptr<strandel::ByteSink> createFile(const std::string& name) override {
+        auto [at, added] = index_.try_emplace(name, plan_.files.size());
+        if (added) plan_.files.push_back({name, 0});
+        PlannedFile& file = plan_.files[at->second];
+        file.size = 0;  // opened again, the file starts afresh
+        return std::make_unique<CountingSink>(file.size);
+    }
+    strandel::ByteSink& standardOutput() override { return stdout_; }
+    std::unique_ptr<strandel::ByteSource> standardInput() override { return std::make_unique<NoInput>(); }
+    void message(std::string_view line) override { plan_.messages.emplace_back(line); }
+    [[noreturn]] void fatal(std::string_view message) override {
+        strandel::StdioEnvironment::exitWith(message);
+    }
+
+private:
+    Plan& plan_;
+    std::map<std::string, std::size_t> index_;  // a file's place in plan_.files
+    std::uint64_t stdoutSize_ = 0;
+    CountingSink stdout_{stdoutSize_};
+};
+
+}  // namespace
+
+Plan plan(const MYTPLOPTS& record, std::unique_ptr<strandel::ByteSource> skeleton) {
+    Plan result;
+    {
+        CountingEnvironment env(result);
+        strandel::Scanner scanner(env);
+        scanner.setRecord(record);
+        scanner.setInput(std::move(skeleton));
+        scanner.run();
+    }
+    return result;
+}
+
+}  // namespace command
