@@ -9,6 +9,10 @@ linux=$1
 windows=$2
 wine_run=$3
 skeleton=$4
+# Wine turns the command line's bytes into the wide one a Windows program reads through the
+# locale's character set: the arguments here are UTF-8 (in a machine's bare C locale, Wine would
+# take each byte above ASCII for a character of its own).
+export LC_ALL=C.UTF-8
 
 [ -x "$linux" ] || {
     echo "no Linux strandel at $linux: build the default preset first"
