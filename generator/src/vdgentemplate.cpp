@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kSkeletonPath = ".//skels//template.skl";
-
 struct Generator {
     strandel::StdioEnvironment env;
     strandel::Scanner scanner{env};
@@ -38,9 +36,9 @@ extern "C" STRANDEL_API int32_t STRANDEL_CALL vdgentemplate(MYTPLOPTS opts) {
     try {
         Generator& g = generator();
         g.scanner.setRecord(opts);
-        std::unique_ptr<strandel::ByteSource> skeleton = g.env.openForReading(kSkeletonPath);
+        std::unique_ptr<strandel::ByteSource> skeleton = g.env.openForReading(STRANDEL_SKELETON_PATH);
         if (!skeleton) {
-            g.env.message(std::string("could not open ") + kSkeletonPath + "\n");
+            g.env.message(std::string("could not open ") + STRANDEL_SKELETON_PATH + "\n");
             // Only the first call can fall back to standard input; a later one has nothing to
             // read and leaves the state and the current output as they were.
             if (!g.scanner.beforeFirstRun()) return 1;
