@@ -3,7 +3,8 @@
 # The real plinthor in a real X server, started as a desktop launcher starts it (standard input
 # from /dev/null, standard error to a file nobody reads), driven by xdotool: without a skeleton
 # Finish shows a message box and the wizard stays; with a folder in the way of an output file the
-# box names that file; with a skeleton piped in, the library reads it and no box shows.
+# box names that file; with a skeleton piped in, or typed into the terminal it was started from,
+# the library reads it and no box shows.
 #   wizard_messages_xvfb.sh PLINTHOR CALLER SKELETON SHOTS_DIR
 set -eu
 plinthor=$(realpath "$1")
@@ -119,3 +120,31 @@ grep -q "could not open .//skels//template.skl" "$work/stderr" || fail "no word 
 put_skeleton
 expect_ledger_files
 echo "A skeleton on standard input: read, no message"
+
+# Started from a terminal without a skeleton: the library says so there and reads the skeleton
+# typed into the terminal, up to Ctrl-D; no box.
+rm -rf "$work/run" && mkdir -p "$work/run"
+mkfifo "$work/keyboard"
+(cd "$work/run" && exec script -qec "$plinthor" /dev/null <"$work/keyboard" >"$work/terminal" 2>&1) &
+pid=$!
+exec 7>"$work/keyboard"
+wid=$(wait_window "^$title\$")
+[ -n "$wid" ] || fail "no window"
+xdotool windowfocus --sync "$wid"
+sleep 0.3
+finish_with_ledger_values "$wid"
+# Typed once the wizard waits for it: the terminal shows the library's word first.
+tries=0
+until grep -q "could not open .//skels//template.skl" "$work/terminal"; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "no word from the library on the terminal: $(cat "$work/terminal")"
+    sleep 0.1
+done
+cat "$skeleton" >&7
+printf '\004' >&7
+wait_exit "$pid" 20
+exec 7>&-
+[ "$exit_status" = 0 ] || fail "plinthor did not end by itself (a message box?): $exit_status"
+put_skeleton
+expect_ledger_files
+echo "Started from a terminal: the skeleton typed there is read, no message"
