@@ -3,9 +3,13 @@
 #include "wizard_procedure.hpp"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "standard_streams.hpp"
 #include "wizard_window.hpp"
 
 namespace plinthor {
@@ -69,6 +73,37 @@ void back(ui::Window& window, std::uint8_t& page, Title& title) {
     showPage(window, page, title);
 }
 
+bool skeletonOpens() {
+    std::FILE* const skeleton = std::fopen(STRANDEL_SKELETON_PATH, "r");
+    if (skeleton) std::fclose(skeleton);
+    return skeleton != nullptr;
+}
+
+// What the generator says when it finds no skeleton.
+constexpr std::string_view kNoSkeleton = "could not open " STRANDEL_SKELETON_PATH "\n";
+
+// The generator reports its problems on standard error only. Where nobody sees that stream, the
+// wizard tells the user itself: before the call, when the generator would find no skeleton and
+// fall back to a standard input with nothing in it; after it, what it wrote there. A skeleton
+// missing while standard input brings one is no problem: the user chose that way. Returns whether
+// the call was made.
+bool generateWithMessages(ui::Window& window, Generate generate, const MYTPLOPTS& record) {
+    const bool fromInput = !skeletonOpens();
+    if (fromInput && !canSupplySkeleton(standardInputKind())) {
+        window.message(std::string(kNoSkeleton) + "in the folder " + currentFolder());
+        return false;
+    }
+    std::optional<ErrorCapture> capture;
+    if (!isSeen(standardErrorKind())) capture.emplace();
+    generate(record);  // a copy, by value; the result is not looked at
+    if (capture) {
+        std::string problems = capture->end();
+        if (fromInput && problems.starts_with(kNoSkeleton)) problems.erase(0, kNoSkeleton.size());
+        if (!problems.empty()) window.message(problems);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::array<ui::Variable, 7> bindVariables(Title& title, MYTPLOPTS& record) {
@@ -107,10 +142,10 @@ int runWizard(ui::Runtime& runtime, Generate generate) {
                 if (event.kind == EventKind::Accepted) back(*window, page, title);
                 break;
             case Finish:
-                if (event.kind == EventKind::Accepted) {
-                    generate(record);  // a copy, by value; the result is not looked at
+                // Without a skeleton the wizard stays on its last page, every value kept, until the
+                // user has put one in place.
+                if (event.kind == EventKind::Accepted && generateWithMessages(*window, generate, record))
                     window->post(EventKind::CloseWindow);
-                }
                 break;
             case Close:
                 if (event.kind == EventKind::Accepted) window->post(EventKind::CloseWindow);

@@ -12,6 +12,10 @@
 #define STRANDEL_VERSION_MINOR 1
 #define STRANDEL_VERSION_PATCH 0
 
+/* Where vdgentemplate reads the skeleton, relative to the current directory. A caller may look
+ * there first, to tell its user before the library falls back to standard input. */
+#define STRANDEL_SKELETON_PATH ".//skels//template.skl"
+
 /* STRANDEL_API marks the one exported function; STRANDEL_CALL is its calling convention.
  * On 32-bit Windows the function is stdcall, so its export carries the decorated name
  * _vdgentemplate@96 that callers bind by name. The DLL takes that name from strandel.def alone:

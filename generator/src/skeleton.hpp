@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "strandel.h"
+
 namespace strandel {
 
-// Relative to the current directory.
-inline constexpr const char* kSkeletonPath = ".//skels//template.skl";
+// Relative to the current directory; the public header names it for callers.
+inline constexpr const char* kSkeletonPath = STRANDEL_SKELETON_PATH;
 
 // The whole line, its '\n' included, for the skeleton or an output file whose name is
 // name + more (given in two parts so that a long name is copied once only).

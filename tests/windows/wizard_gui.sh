@@ -3,8 +3,10 @@
 # plinthor.exe under Wine on the Wine session's X display, driven by xdotool as a person would:
 # keys typed, Enter, Tab, Alt with mnemonics, Esc and Alt+F4. The files it writes are checked on
 # disk against what the Linux library writes for the same values.
-#   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR
-# SCENARIO: finish | cancel | escape | alt-f4 | survives-back | needs-dll
+#   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR [START_DETACHED]
+# SCENARIO: finish | cancel | escape | alt-f4 | survives-back | needs-dll | no-skeleton |
+#           no-skeleton-detached | unwritable-output | skeleton-on-stdin
+# START_DETACHED (start_detached.exe) starts the program with no standard handles, as Explorer does.
 set -eu
 scenario=$1
 bin=$2
@@ -12,6 +14,7 @@ wine_run=$3
 linux_caller=$4
 skeleton=$5
 shots=$6
+start_detached=${7:-}
 
 work=$(mktemp -d)
 app=""
@@ -39,9 +42,28 @@ use_session_display() {
 
 # The program in $work/app, started in $work/run where the skeleton lies.
 start_program() {
+    put_skeleton
+    start_in_run
+}
+
+put_skeleton() {
     mkdir -p "$work/run/skels"
     cp "$skeleton" "$work/run/skels/template.skl"
-    (cd "$work/run" && exec "$wine_run" "$work/app/plinthor.exe" >"$work/out" 2>"$work/err") &
+}
+
+# Standard input from /dev/null, as a desktop launcher gives, unless $stdin names a file.
+start_in_run() {
+    mkdir -p "$work/run"
+    (cd "$work/run" && exec "$wine_run" "$work/app/plinthor.exe" <"${stdin:-/dev/null}" >"$work/out" 2>"$work/err") &
+    app=$!
+}
+
+# As Explorer starts a double-clicked program: no console, no standard handles.
+start_detached_in_run() {
+    mkdir -p "$work/run"
+    cp "$start_detached" "$work/app/"
+    (cd "$work/run" && exec "$wine_run" "$work/app/start_detached.exe" "Z:$(echo "$work/app/plinthor.exe" | tr / '\\')" \
+        </dev/null >"$work/out" 2>"$work/err") &
     app=$!
 }
 
@@ -128,6 +150,56 @@ screenshot() {
     mkdir -p "$shots"
     import -display "$DISPLAY" -window "$win" "$shots/$1.png"
     echo "screenshot: $shots/$1.png ($(identify -format '%wx%h' "$shots/$1.png"))"
+}
+
+# The message box over the wizard: a window of the same title that is not the wizard's own.
+message_box() {
+    xdotool search --name '^Veridane - Template Generation Wizard$' 2>/dev/null | grep -vx "$win" | head -1
+}
+
+# Waits for the message box, reads its text (OCR) into $box_text and saves its picture.
+read_message_box() {
+    box=""
+    for _ in $(seq 900); do
+        box=$(message_box)
+        [ -n "$box" ] && break
+        running || fail "the program ended without a message: $(cat "$work/err")"
+        sleep 1
+    done
+    [ -n "$box" ] || fail "no message box"
+    settle
+    mkdir -p "$shots"
+    import -display "$DISPLAY" -window "$box" "$shots/$1.png"
+    # Below the caption, four times the size, black on white: what tesseract reads best.
+    convert "$shots/$1.png" -crop +0+22 +repage -colorspace gray -resize 400% -threshold 60% "$work/box.png"
+    box_text=$(tesseract "$work/box.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ' | tr '[:upper:]' '[:lower:]')
+    echo "message box ($shots/$1.png): $box_text"
+}
+
+expect_in_box() {
+    for words in "$@"; do
+        case "$box_text" in
+            *"$words"*) ;;
+            *) fail "the message does not say \"$words\": $box_text" ;;
+        esac
+    done
+}
+
+# Through the pages with the values of the finish scenario, up to the last page.
+to_last_page() {
+    keys Return
+    type_text "my first template"
+    keys Tab
+    type_text "tmplx"
+    keys Return
+    type_text "object pascal"
+    keys Tab
+    type_text "pasx"
+    keys Tab
+    type_text "incl"
+    keys Tab
+    type_text "text"
+    keys Return
 }
 
 # --- checks
@@ -227,6 +299,58 @@ case "$scenario" in
         grep -q 'strandel.dll' "$work/err" || fail "no word of strandel.dll from the loader: $(cat "$work/err")"
         expect_nothing_written
         echo "without strandel.dll: exit status $status, no window"
+        ;;
+    no-skeleton | no-skeleton-detached)
+        # Nothing on standard input and no skeleton: Finish says so and the wizard stays on its
+        # last page; with the skeleton in place, Finish generates from the values typed before.
+        if [ "$scenario" = no-skeleton ]; then start_in_run; else start_detached_in_run; fi
+        wait_window
+        to_last_page
+        keys Return
+        read_message_box "$scenario"
+        # The folder's full path, from the drive to "run" (the random name between reads badly).
+        expect_in_box "could not open" "template.skl" "in the folder z:" "run"
+        keys Return
+        [ -z "$(message_box)" ] || fail "the message box is still there"
+        running || fail "the program ended after the message"
+        expect_nothing_written
+        screenshot "$scenario-after-message"
+        put_skeleton
+        keys Return
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    unwritable-output)
+        # A folder where the first file should go; started as Explorer starts it, with no
+        # standard error to write to.
+        put_skeleton
+        mkdir "$work/run/tmplx.tpl"
+        start_detached_in_run
+        wait_window
+        to_last_page
+        keys Return
+        read_message_box unwritable-output
+        expect_in_box "could not open tmplx.tpl"
+        keys Return
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        [ -f "$work/run/tmplx.ext" ] || fail "the files after it were not written"
+        echo "the other files were written: $(cd "$work/run" && ls | tr '\n' ' ')"
+        ;;
+    skeleton-on-stdin)
+        # No skeleton in the folder, one on standard input: the library reads it from there, as
+        # always, and the wizard shows no message.
+        stdin=$skeleton
+        start_in_run
+        wait_window
+        to_last_page
+        keys Return
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        grep -q "could not open .//skels//template.skl" "$work/err" || fail "no word from the library: $(cat "$work/err")"
+        put_skeleton
+        expect_files "My First Template" tmplx "Object P" pasx incl text
         ;;
     *) fail "unknown scenario" ;;
 esac

@@ -51,6 +51,7 @@ public:
         }
     }
 
+    void message(std::string_view) override {}
     void beep() override { ++beeps; }
     void close() override {}
 

@@ -4,8 +4,12 @@
 // own: ctest starts this program once per test function.
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "qt_session.hpp"
 
@@ -48,6 +52,95 @@ private slots:
                &vdgentemplate);
         QVERIFY(!s.timedOut);
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Started from a desktop: nothing on standard input, and standard error (here ctest's pipe)
+    // not a terminal.
+    void withoutASkeletonFinishSaysSoAndStays() {
+        const int null = open("/dev/null", O_RDONLY);
+        QVERIFY(dup2(null, STDIN_FILENO) == STDIN_FILENO);
+        close(null);
+        QVERIFY(QDir(dir_.filePath("skels")).removeRecursively());
+        Session s;
+        QString shown;
+        const int status = s.play(
+            {key(Qt::Key_Return), pageShows("?STRING2:7"), type("my template"), key(Qt::Key_Tab), type("mtp"),
+             key(Qt::Key_Return), pageShows("?STRING3A:7"), key(Qt::Key_Return), pageShows("?STRING6:2"),
+             key(Qt::Key_Return),
+             until([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }), act([&] {
+                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                 shown = box->text();
+                 box->button(QMessageBox::Ok)->click();
+             }),
+             // The window is still there on its last page, and Finish works once the skeleton is.
+             until([] { return !QApplication::activeModalWidget(); }), act([this] {
+                 QVERIFY(wizardFrame());
+                 QVERIFY(control("?STRING6:2")->isVisible());
+                 QVERIFY(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+                 init();
+             }),
+             act([] { control<QPushButton>("?FINISH")->click(); })},
+            &vdgentemplate);
+        QCOMPARE(status, 0);
+        QVERIFY(!s.timedOut);
+        QCOMPARE(shown, "could not open .//skels//template.skl\nin the folder " + QDir::currentPath());
+        QCOMPARE(read("mtp.one"), QByteArray("My Template|\r\n"));
+    }
+
+    // A folder where the skeleton's first file should go: that file cannot be opened.
+    void anOutputFileThatCannotBeOpenedIsShown() {
+        QVERIFY(QDir(dir_.path()).mkdir("mtp.one"));
+        // Standard error in a file, where nobody looks.
+        QFile error(dir_.filePath("error.txt"));
+        QVERIFY(error.open(QIODevice::ReadWrite));
+        QVERIFY(dup2(error.handle(), STDERR_FILENO) == STDERR_FILENO);
+        Session s;
+        QString shown;
+        s.play(
+            {key(Qt::Key_Return), pageShows("?STRING2:7"), key(Qt::Key_Tab), type("mtp"), key(Qt::Key_Return),
+             pageShows("?STRING3A:7"), key(Qt::Key_Return), pageShows("?STRING6:2"), key(Qt::Key_Return),
+             until([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }), act([&] {
+                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                 shown = box->text();
+                 box->button(QMessageBox::Ok)->click();
+             })},
+            &vdgentemplate);
+        QVERIFY(!s.timedOut);
+        QCOMPARE(shown, QString("could not open mtp.one\n"));
+        QCOMPARE(read("mtp.two"), QByteArray("  \r\n"));
+        QVERIFY(read("error.txt").contains("could not open mtp.one\n"));  // passed on
+    }
+
+    // Started with a skeleton piped in: the library says it found none in the folder, reads the
+    // pipe, and the wizard leaves it at that.
+    void aSkeletonOnStandardInputIsReadWithoutABox() {
+        QVERIFY(QDir(dir_.filePath("skels")).removeRecursively());
+        int ends[2];
+        QVERIFY(pipe(ends) == 0);
+        const char skeleton[] = "+File:.piped\n@TEMPLATE_NAME_SHORT@ from the pipe\n";
+        QVERIFY(write(ends[1], skeleton, sizeof skeleton - 1) == sizeof skeleton - 1);
+        close(ends[1]);
+        QVERIFY(dup2(ends[0], STDIN_FILENO) == STDIN_FILENO);
+        close(ends[0]);
+        QFile error(dir_.filePath("error.txt"));
+        QVERIFY(error.open(QIODevice::ReadWrite));
+        QVERIFY(dup2(error.handle(), STDERR_FILENO) == STDERR_FILENO);
+        Session s;
+        bool boxShown = false;
+        s.play({key(Qt::Key_Return), pageShows("?STRING2:7"), key(Qt::Key_Tab), type("mtp"),
+                key(Qt::Key_Return), pageShows("?STRING3A:7"), key(Qt::Key_Return), pageShows("?STRING6:2"),
+                key(Qt::Key_Return), until([&] {
+                    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        boxShown = true;
+                        box->button(QMessageBox::Ok)->click();
+                    }
+                    return !wizardFrame();
+                })},
+               &vdgentemplate);
+        QVERIFY(!s.timedOut);
+        QVERIFY(!boxShown);
+        QCOMPARE(read("mtp.piped"), QByteArray("mtp from the pipe\r\n"));
+        QVERIFY(read("error.txt").contains("could not open .//skels//template.skl\n"));
     }
 
 private:

@@ -97,6 +97,15 @@ class WizardOnQt : public QObject {
     Q_OBJECT
 
 private slots:
+    // Finish here hands the record to a function that keeps it; a skeleton in the current folder
+    // keeps the wizard from telling the user that there is none, however the test was started.
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        QVERIFY(QDir(folder_.path()).mkdir("skels"));
+        QFile skeleton(folder_.filePath("skels/template.skl"));
+        QVERIFY(skeleton.open(QIODevice::WriteOnly));
+        QVERIFY(QDir::setCurrent(folder_.path()));
+    }
     void init() { generated.clear(); }
     void cleanup() { QVERIFY2(!wizardFrame(), "the window is gone once the wizard returns"); }
 
@@ -740,6 +749,9 @@ private slots:
         }
         QCOMPARE(buttonRects[1], buttonRects[2]);  // Finish takes Next's place
     }
+
+private:
+    QTemporaryDir folder_;
 };
 
 QTEST_MAIN(WizardOnQt)

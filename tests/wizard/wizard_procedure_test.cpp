@@ -3,12 +3,21 @@
 // backend in place of a toolkit: pages, buttons, the default button, Finish and Cancel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#  include <fcntl.h>
+#  include <unistd.h>
+#endif
 
 #include "runtime/window_base.hpp"
 #include "wizard_procedure.hpp"
@@ -18,6 +27,7 @@ namespace plinthor {
 namespace {
 
 class HeadlessWindow;
+std::vector<std::string> shownMessages;  // by any window, in order
 using Step = std::function<void(HeadlessWindow&)>;
 
 // A window without a screen: "widgets" are a text per control and a focus; each time the window
@@ -50,6 +60,8 @@ public:
         focus = feq;
     }
 
+    // The user reads the box and closes it at once.
+    void message(std::string_view text) override { shownMessages.emplace_back(text); }
     void beep() override {}
     void close() override { closed = true; }
 
@@ -131,9 +143,42 @@ Look look(const HeadlessWindow& w) {
             w.defaultButton(),     w.picture(WizardImage), w.texts.at(TitleString)};
 }
 
+// A folder of its own as the current directory, with a skeleton in it unless a test takes it away.
+class InFolder {
+public:
+    InFolder() : before_(std::filesystem::current_path()) {
+        std::random_device random;
+        do {
+            folder_ = std::filesystem::temp_directory_path() / ("wizard-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(folder_));
+        std::filesystem::current_path(folder_);
+        putSkeleton();
+    }
+    ~InFolder() {
+        std::filesystem::current_path(before_);
+        std::filesystem::remove_all(folder_);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+    static void putSkeleton() {
+        std::filesystem::create_directory("skels");
+        std::ofstream("skels/template.skl") << "+File:.one\n@TEMPLATE_NAME@\n";
+    }
+    static void takeSkeleton() { std::filesystem::remove_all("skels"); }
+    const std::filesystem::path& path() const { return folder_; }
+
+private:
+    std::filesystem::path before_;
+    std::filesystem::path folder_;
+};
+
 class Wizard : public ::testing::Test {
 protected:
-    void SetUp() override { generated.clear(); }
+    void SetUp() override {
+        generated.clear();
+        shownMessages.clear();
+    }
 
     // Runs the wizard through the steps; returns its exit status.
     int run(std::deque<Step> steps) {
@@ -153,6 +198,7 @@ protected:
         return [text](HeadlessWindow& w) { w.type(text); };
     }
     std::vector<Look> looks;
+    InFolder folder_;
 };
 
 const std::string kWelcome = "Welcome to the Template Generation Wizard";
@@ -283,6 +329,165 @@ TEST(WindowEvents, AFocusedChangedEntryStoresBeforeAButtonOrCloseActs) {
         EXPECT_STREQ(record.NAME_LONG, "Typed") << c.action;
     }
 }
+
+// --- where nobody would see the generator's messages (on Windows: plinthor_exe_no_skeleton and
+// plinthor_exe_unwritable_output)
+#ifndef _WIN32
+
+// One standard stream of this process, put somewhere else for the length of a test.
+class Redirected {
+public:
+    Redirected(int fd, int to) : fd_(fd), saved_(dup(fd)) {
+        std::fflush(nullptr);
+        dup2(to, fd);
+        close(to);
+    }
+    ~Redirected() {
+        std::fflush(nullptr);
+        dup2(saved_, fd_);
+        close(saved_);
+    }
+    Redirected(const Redirected&) = delete;
+    Redirected& operator=(const Redirected&) = delete;
+
+private:
+    int fd_;
+    int saved_;
+};
+
+int devNull() {
+    return open("/dev/null", O_RDWR);
+}
+
+// A pipe with a skeleton's worth of text in it, its writing end closed; the reading end.
+int pipeHolding(std::string_view text) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    return ends[0];
+}
+
+// A file that standard error goes to instead of a terminal; what reached it.
+struct ErrorFile {
+    std::FILE* file = std::tmpfile();
+    int fd() const { return dup(fileno(file)); }
+    std::string text() const {
+        std::string t;
+        std::rewind(file);
+        for (int c; (c = std::fgetc(file)) != EOF;) t.push_back(static_cast<char>(c));
+        return t;
+    }
+    ~ErrorFile() { std::fclose(file); }
+};
+
+TEST_F(Wizard, WithoutASkeletonOrAStandardInputFinishSaysSoAndKeepsEverything) {
+    InFolder::takeSkeleton();
+    const Redirected input(STDIN_FILENO, devNull());
+    std::vector<std::string> messages;
+    bool closedAfterMessage = true;
+    const int status = run({key('\n'), type("Kept Name"), key('\t'), type("kept"), key('\n'), key('\n'),
+                            click(Finish), record(),
+                            [&](HeadlessWindow& w) {
+                                messages = shownMessages;
+                                closedAfterMessage = w.closed;
+                                InFolder::putSkeleton();
+                            },
+                            click(Finish)});
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0], "could not open .//skels//template.skl\nin the folder " + folder_.path().string());
+    EXPECT_FALSE(closedAfterMessage);
+    ASSERT_EQ(looks.size(), 1U);
+    EXPECT_EQ(looks[0].page, 4);
+    EXPECT_TRUE(looks[0].finishVisible);
+    // Once the skeleton is there, Finish generates from the values typed before.
+    ASSERT_EQ(generated.size(), 1U);
+    EXPECT_STREQ(generated[0].NAME_LONG, "Kept Name");
+    EXPECT_STREQ(generated[0].NAME_SHORT, "kept");
+}
+
+struct InputCase {
+    const char* what;
+    bool skeleton;
+    std::function<int()> input;
+    bool generates;
+};
+
+// The generator falls back to standard input without a skeleton: the wizard stands aside wherever
+// that input can hold one.
+TEST_F(Wizard, FinishGeneratesWhereverTheSkeletonCanComeFrom) {
+    const InputCase cases[] = {
+        {"no skeleton, a pipe", false, [] { return pipeHolding("+File:.one\n"); }, true},
+        {"no skeleton, a file", false, [] { return fileno(std::tmpfile()); }, true},
+        {"no skeleton, /dev/null", false, devNull, false},
+        {"a skeleton, /dev/null", true, devNull, true},
+        {"a skeleton, a pipe", true, [] { return pipeHolding(""); }, true},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        generated.clear();
+        shownMessages.clear();
+        c.skeleton ? InFolder::putSkeleton() : InFolder::takeSkeleton();
+        const Redirected input(STDIN_FILENO, c.input());
+        // Where Finish does not close the window, Cancel does.
+        run({click(Next), click(Next), click(Next), click(Finish), click(Close)});
+        EXPECT_EQ(generated.size(), c.generates ? 1U : 0U);
+        EXPECT_EQ(shownMessages.size(), c.generates ? 0U : 1U);
+    }
+}
+
+// What the generator writes to standard error while nobody looks is shown before the window
+// closes, and still reaches standard error.
+std::int32_t STRANDEL_CALL complain(MYTPLOPTS) {
+    std::fputs("could not open kept.one\n", stderr);
+    std::fputs("could not open kept.two\n", stderr);
+    return 0;
+}
+
+TEST_F(Wizard, ProblemsOnAnUnseenStandardErrorAreShownAndPassedOn) {
+    const ErrorFile error;
+    {
+        const Redirected to(STDERR_FILENO, error.fd());
+        HeadlessRuntime runtime({click(Next), click(Next), click(Next), click(Finish)});
+        EXPECT_EQ(runWizard(runtime, &complain), 0);
+        std::fputs("after the call\n", stderr);
+    }
+    ASSERT_EQ(shownMessages.size(), 1U);
+    EXPECT_EQ(shownMessages[0], "could not open kept.one\ncould not open kept.two\n");
+    EXPECT_EQ(error.text(), "could not open kept.one\ncould not open kept.two\nafter the call\n");
+}
+
+TEST_F(Wizard, NothingOnStandardErrorShowsNothing) {
+    const ErrorFile error;
+    {
+        const Redirected to(STDERR_FILENO, error.fd());
+        run({click(Next), click(Next), click(Next), click(Finish)});
+    }
+    EXPECT_TRUE(shownMessages.empty());
+    EXPECT_EQ(generated.size(), 1U);
+}
+
+// A terminal on standard error: the user sees the lines there, and no box repeats them.
+TEST_F(Wizard, ProblemsOnATerminalAreLeftToTheTerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    {
+        const Redirected to(STDERR_FILENO, open(ptsname(master), O_RDWR | O_NOCTTY));
+        HeadlessRuntime runtime({click(Next), click(Next), click(Next), click(Finish)});
+        runWizard(runtime, &complain);
+    }
+    EXPECT_TRUE(shownMessages.empty());
+    char seen[256] = {};
+    const ssize_t n = read(master, seen, sizeof seen - 1);
+    close(master);
+    EXPECT_NE(std::string_view(seen, n > 0 ? static_cast<std::size_t>(n) : 0).find("could not open kept.one"),
+              std::string_view::npos);
+}
+
+#endif
 
 }  // namespace
 }  // namespace plinthor

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -159,6 +160,7 @@ public:
 
     void beep() override { beep_ ? beep_() : QApplication::beep(); }
     void close() override;
+    void message(std::string_view text) override;
 
     // For the widgets: what the user did.
     void focusGained(int feq) { entryFocusGained(feq); }
@@ -559,6 +561,13 @@ int QtWindow::focusedControl() const {
 
 void QtWindow::moveFocus(int feq) {
     if (QWidget* w = widget(feq)) w->setFocus(Qt::TabFocusReason);
+}
+
+void QtWindow::message(std::string_view text) {
+    QMessageBox box(QMessageBox::Warning, toQString(definition().title), toQString(text), QMessageBox::Ok,
+                    frame_.get());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void QtWindow::close() {

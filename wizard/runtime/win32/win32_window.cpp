@@ -345,6 +345,18 @@ void Win32Window::moveFocus(int feq) {
     if (definition().control(feq).kind == Kind::Entry) SendMessageA(control, EM_SETSEL, 0, -1);
 }
 
+void Win32Window::message(std::string_view text) {
+    const auto wide = [](std::string_view bytes) {
+        std::wstring w;
+        for (const char b : bytes) {
+            if (b == '\n') w.push_back(L'\r');  // the box breaks lines at CR LF
+            w.push_back(static_cast<wchar_t>(codepage::toUnicode(static_cast<unsigned char>(b))));
+        }
+        return w;
+    };
+    MessageBoxW(frame_, wide(text).c_str(), wide(definition().title).c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void Win32Window::close() {
     if (!frame_) return;
     const HWND frame = frame_;
