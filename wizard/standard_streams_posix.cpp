@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "runtime/entry_rules.hpp"
+#include "runtime/text.hpp"
 #include "standard_streams.hpp"
 
 namespace plinthor {
@@ -24,25 +24,6 @@ StreamKind kindOf(int fd) {
     return StreamKind::FileOrPipe;
 }
 
-// UTF-8, as the file system names are, into the window's code page; what it has not, as "?".
-std::string toCodePage(std::string_view utf8) {
-    std::string bytes;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80    ? 1
-                                   : lead >= 0xF0 ? 4
-                                   : lead >= 0xE0 ? 3
-                                   : lead >= 0xC0 ? 2
-                                                  : 1;
-        char32_t c = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
-        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        bytes.push_back(static_cast<char>(ui::codepage::fromUnicode(c).value_or('?')));
-        i += length;
-    }
-    return bytes;
-}
-
 }  // namespace
 
 StreamKind standardInputKind() {
@@ -55,7 +36,8 @@ StreamKind standardErrorKind() {
 
 std::string currentFolder() {
     std::error_code error;
-    return toCodePage(std::filesystem::current_path(error).string());
+    // The file system's names are UTF-8.
+    return ui::text::toCodePage(ui::text::fromUtf8(std::filesystem::current_path(error).string()));
 }
 
 int standardErrorFile() {

@@ -38,6 +38,8 @@ public:
     // As a backend forwards them.
     KeyAction key(KeyPress k) { return keyPressed(k); }
     void typed(std::u32string_view text, bool shift = false) { charactersTyped(focus, text, shift); }
+    void composed(std::u32string_view text) { textComposed(focus, text); }
+    bool controlCharacter(char32_t c) { return editingCharacter(focus, c); }
     bool pasted(std::u32string_view text) { return textPasted(focus, text); }
     void focusOn(int feq) { moveFocus(feq); }
     void select(std::size_t start, std::size_t end) {
@@ -58,6 +60,7 @@ public:
     std::map<int, Text> entries;
     std::set<char32_t> missingGlyphs;  // characters the entries' font lacks
     std::u32string clipboard;
+    std::vector<ui::Edit> edits;  // what the entries were asked to do
     int focus = 0;
     int beeps = 0;
 
@@ -81,6 +84,7 @@ private:
         t.text.replace(t.start, t.end - t.start, bytes);
         t.start = t.end = t.start + bytes.size();
     }
+    void edit(int, ui::Edit what) override { edits.push_back(what); }
     bool drawsCharacter(int, char32_t c) const override { return !missingGlyphs.contains(c); }
     std::u32string clipboardText() const override { return clipboard; }
     int focusedControl() const override { return focus; }
@@ -150,7 +154,10 @@ TEST(KeyMap, EveryBackendsKeysMeanTheSame) {
         {"Ctrl+V", {U'V', U"\x16", false, true}, KeyAction::Paste},
         {"Shift+Insert", {ui::keyCode(ui::Key::Insert), {}, true}, KeyAction::Paste},
         {"Insert", {ui::keyCode(ui::Key::Insert)}, KeyAction::Editing},
-        {"Ctrl+C", {U'C', U"\x03", false, true}, KeyAction::Editing},
+        {"Ctrl+C", {U'C', U"\x03", false, true}, KeyAction::Edit},
+        {"Ctrl+A", {U'A', U"\x01", false, true}, KeyAction::Edit},
+        {"Ctrl+Shift+Z", {U'Z', U"\x1a", true, true}, KeyAction::Editing},
+        {"Ctrl+Y", {U'Y', U"\x19", false, true}, KeyAction::Editing},
         {"Ctrl+Shift+V", {U'V', U"\x16", true, true}, KeyAction::Editing},
         {"a", {U'A', a}, KeyAction::Typed},
         {"Shift+a", {U'A', U"A", true}, KeyAction::Typed},
@@ -208,7 +215,39 @@ TEST(KeyMap, TypedKeysGoThroughTheFocusedEntrysRules) {
     EXPECT_EQ(w.entries[MytploptsNameLong].text, "My first");
 }
 
+// Every entry has the same editing keys whatever its toolkit has: as keys, and as the control
+// characters a toolkit may send instead (Win32's WM_CHAR).
+TEST(KeyMap, AnEntrysEditingKeysComeFromOneList) {
+    const std::pair<char32_t, ui::Edit> keys[] = {
+        {U'A', ui::Edit::SelectAll}, {U'C', ui::Edit::Copy}, {U'X', ui::Edit::Cut}, {U'Z', ui::Edit::Undo}};
+    for (const auto& [letter, edit] : keys) {
+        Fixture f;
+        PipelineWindow& w = f.at(MytploptsNameLong);
+        const char32_t control[] = {letter - U'@'};
+        EXPECT_EQ(w.key({letter, std::u32string_view(control, 1), false, true}), KeyAction::Edit);
+        EXPECT_TRUE(w.controlCharacter(control[0]));
+        EXPECT_EQ(w.edits, (std::vector<ui::Edit>{edit, edit})) << static_cast<char>(letter);
+    }
+    Fixture f;
+    PipelineWindow& w = f.at(MytploptsNameLong);
+    w.clipboard = U"ab";
+    EXPECT_TRUE(w.controlCharacter(0x16));  // Ctrl+V: a paste under the rules, not capitalised
+    EXPECT_EQ(w.entries[MytploptsNameLong].text, "ab");
+    for (const char32_t other : {U'\b', U'\x19', U'\x7f', U'a'}) EXPECT_FALSE(w.controlCharacter(other));
+    EXPECT_TRUE(w.edits.empty());
+}
+
 // --- typing, composing, pasting
+
+// An input method's text is capitalised as keys typed without Shift are, whatever Shift is doing.
+TEST(EntryPipeline, ComposedTextIsCapitalisedAsUnshiftedKeys) {
+    Fixture f;
+    PipelineWindow& w = f.at(MytploptsNameLong);
+    w.composed(U"my ");
+    w.typed(U"first ", true);
+    w.typed(U"big ");
+    EXPECT_EQ(f.stored(MytploptsNameLong), "My first Big ");
+}
 
 struct TypingCase {
     const char* name;

@@ -91,6 +91,7 @@ private:
         return {text, text.size(), text.size()};
     }
     void replaceSelection(int feq, std::string_view bytes) override { texts[feq] += bytes; }
+    void edit(int, ui::Edit) override {}
     bool drawsCharacter(int, char32_t) const override { return true; }
     std::u32string clipboardText() const override { return {}; }
     int focusedControl() const override { return focus; }

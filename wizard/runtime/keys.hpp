@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace ui {
@@ -39,9 +40,35 @@ enum class KeyAction : std::uint8_t {
     Mnemonic,  // Alt with a letter or digit: presses the button it marks, if any; never text
     Frame,     // Alt with anything else (Alt+Space, Alt+F4): the frame's own, never text
     Paste,     // Ctrl+V or Shift+Insert: the clipboard into the focused entry
+    Edit,      // another of an entry's editing keys (kEditingKeys): the window has the entry do it
     Typed,     // characters for the focused control: an entry takes them under its rules
     Editing,   // caret, selection, deletion, copy, undo: the native control's own
 };
+
+// The editing keys every entry has, whatever its toolkit offers: Ctrl with a letter. A toolkit
+// that sends them on as control characters (Win32: Ctrl+A as 0x01) is read through the same list.
+enum class Edit : std::uint8_t { SelectAll, Copy, Paste, Cut, Undo };
+struct EditingKey {
+    char32_t letter;
+    Edit edit;
+};
+inline constexpr EditingKey kEditingKeys[] = {
+    {U'A', Edit::SelectAll}, {U'C', Edit::Copy}, {U'V', Edit::Paste}, {U'X', Edit::Cut}, {U'Z', Edit::Undo},
+};
+
+constexpr std::optional<Edit> editingKey(const KeyPress& k) {
+    if (k.shift && !k.ctrl && !k.alt && k.key == keyCode(Key::Insert)) return Edit::Paste;
+    if (!k.ctrl || k.alt || k.shift) return std::nullopt;
+    for (const EditingKey& e : kEditingKeys)
+        if (k.key == e.letter) return e.edit;
+    return std::nullopt;
+}
+
+constexpr std::optional<Edit> editingCharacter(char32_t c) {
+    for (const EditingKey& e : kEditingKeys)
+        if (c == e.letter - U'@') return e.edit;
+    return std::nullopt;
+}
 
 constexpr bool isAlphanumeric(char32_t c) {
     return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
@@ -53,9 +80,8 @@ constexpr KeyAction classify(const KeyPress& k) {
     if (plainAlt) return isAlphanumeric(k.key) ? KeyAction::Mnemonic : KeyAction::Frame;
     if (k.key == keyCode(Key::Enter) && !k.ctrl) return KeyAction::Enter;
     if (k.key == keyCode(Key::Tab) && !k.ctrl) return k.shift ? KeyAction::Backtab : KeyAction::Tab;
-    if ((k.ctrl && !k.alt && !k.shift && (k.key == U'V')) ||
-        (k.shift && !k.ctrl && k.key == keyCode(Key::Insert)))
-        return KeyAction::Paste;
+    if (const std::optional<Edit> edit = editingKey(k))
+        return *edit == Edit::Paste ? KeyAction::Paste : KeyAction::Edit;
     if (k.ctrl && !k.alt) return KeyAction::Editing;
     const bool printable = !k.text.empty() && k.text.front() >= 0x20 && k.text.front() != 0x7f;
     return printable ? KeyAction::Typed : KeyAction::Editing;

@@ -37,6 +37,13 @@ PixelSize pictureSize(const Control& c, BaseUnits base, PixelSize art, double sc
     return {declared.width, declared.height};
 }
 
+DrawnArt drawnArt(PixelSize loaded, bool isDouble, double scale) {
+    const double perPixel = isDouble ? scale / 2 : scale;
+    return {isDouble ? PixelSize{loaded.width / 2, loaded.height / 2} : loaded,
+            {static_cast<int>(std::lround(loaded.width * perPixel)),
+             static_cast<int>(std::lround(loaded.height * perPixel))}};
+}
+
 PictureSource pictureSource(std::string_view name) {
     const std::string_view file = name.starts_with('~') ? name.substr(1) : name;
     std::string resource(file);

@@ -17,6 +17,20 @@ namespace ui {
 // window that declares none gets the regular face.
 Font resolvedFont(const WindowDefinition& definition, const Control& control);
 
+// The face and size in points the controls' text is drawn in, regular or bold; the dialog units
+// come from the base font instead.
+struct Face {
+    const char* name;
+    int points;
+};
+inline constexpr Face kTextFace{"Tahoma", 8};
+
+// A panel is drawn etched: as a line when it is too low to be a box, else as a box.
+enum class PanelShape { Line, Box };
+constexpr PanelShape panelShape(const Control& panel) {
+    return panel.height <= 2 ? PanelShape::Line : PanelShape::Box;
+}
+
 struct TextExtent {
     int width;   // of the control's text, in pixels
     int height;  // the font's full cell height
@@ -41,6 +55,14 @@ struct PixelSize {
 // pixels per pixel of art): open edges take the picture's size, and were only one of them open, it
 // would follow the picture's aspect ratio.
 PixelSize pictureSize(const Control& control, BaseUnits base, PixelSize art, double scale = 1.0);
+
+// A loaded picture on a screen of `scale` device pixels to a pixel: the art it stands for (the
+// double-size art stands for art of half its size) and the device pixels it is drawn at.
+struct DrawnArt {
+    PixelSize art;
+    PixelSize drawn;
+};
+DrawnArt drawnArt(PixelSize loaded, bool isDouble, double scale);
 
 // The resource names and the file a picture name stands for: "~finish.gif" is the linked image
 // FINISH_GIF (or its double-size FINISH_GIF_2X where the screen's pixels are small), else the file

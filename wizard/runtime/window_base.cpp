@@ -269,7 +269,8 @@ KeyAction WindowBase::keyPressed(const KeyPress& key) {
         case KeyAction::Backtab: tabPressed(true); break;
         case KeyAction::Mnemonic: mnemonicPressed(static_cast<char>(key.key)); break;
         case KeyAction::Paste:
-            if (inEntry) textPasted(f, clipboardText());
+        case KeyAction::Edit:
+            if (inEntry) editEntry(f, editingKey(key).value_or(Edit::Paste));
             break;
         case KeyAction::Typed:
             if (inEntry) charactersTyped(f, key.text, key.shift);
@@ -278,6 +279,19 @@ KeyAction WindowBase::keyPressed(const KeyPress& key) {
         case KeyAction::Editing: break;
     }
     return action;
+}
+
+void WindowBase::editEntry(int feq, Edit e) {
+    if (e == Edit::Paste)
+        textPasted(feq, clipboardText());
+    else
+        edit(feq, e);
+}
+
+bool WindowBase::editingCharacter(int feq, char32_t c) {
+    const std::optional<Edit> e = ui::editingCharacter(c);
+    if (e) editEntry(feq, *e);
+    return e.has_value();
 }
 
 void WindowBase::entryFocusGained(int feq) {

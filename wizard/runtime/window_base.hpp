@@ -50,6 +50,12 @@ protected:
     // Characters that reach an entry by any way of typing: keys, dead keys, an input method. Each
     // goes through the entry's rules; one beep, however many were refused.
     void charactersTyped(int feq, std::u32string_view characters, bool shift);
+    // An input method's text: no Shift of a key belongs to it, so it is capitalised as text typed
+    // without Shift is.
+    void textComposed(int feq, std::u32string_view characters) { charactersTyped(feq, characters, false); }
+    // An editing key that the toolkit sends as a control character (Ctrl+A as 0x01). Returns
+    // whether it was one.
+    bool editingCharacter(int feq, char32_t c);
     // Text that reaches an entry whole: the clipboard by key or menu, the primary selection, a drop.
     // It goes in whole or not at all (with a beep). Returns whether it went in.
     bool textPasted(int feq, std::u32string_view text);
@@ -80,6 +86,7 @@ protected:
     };
     virtual EntryState entryState(int feq) const = 0;
     virtual void replaceSelection(int feq, std::string_view bytes) = 0;
+    virtual void edit(int feq, Edit what) = 0;                   // any but Paste, which comes as textPasted
     virtual bool drawsCharacter(int feq, char32_t c) const = 0;  // the entry's font has it
     virtual std::u32string clipboardText() const = 0;
     virtual int focusedControl() const = 0;  // 0: none of ours
@@ -113,6 +120,7 @@ private:
     bool ended_ = false;
 
     std::optional<std::string> codePageBytes(int feq, std::u32string_view text) const;
+    void editEntry(int feq, Edit edit);
 };
 
 }  // namespace ui

@@ -35,6 +35,7 @@
 #include "runtime/dialog_units.hpp"
 #include "runtime/entry_rules.hpp"
 #include "runtime/layout.hpp"
+#include "runtime/text.hpp"
 #include "runtime/window_base.hpp"
 
 namespace ui::qt {
@@ -44,18 +45,11 @@ namespace {
 // --- text and fonts
 
 QString toQString(std::string_view bytes) {
-    QString s;
-    s.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char b : bytes)
-        s.append(QChar(static_cast<char16_t>(codepage::toUnicode(static_cast<unsigned char>(b)))));
-    return s;
+    return QString::fromStdU16String(text::toUtf16(bytes));
 }
 
 std::string toBytes(const QString& text) {
-    std::string bytes;
-    for (const char32_t c : text.toUcs4())
-        bytes.push_back(static_cast<char>(codepage::fromUnicode(c).value_or('?')));
-    return bytes;
+    return text::toCodePage(text.toStdU32String());
 }
 
 // Debian ships Wine's free Tahoma-compatible faces and its System face here, outside the font
@@ -81,7 +75,7 @@ Fonts loadFonts() {
     addFacesIfMissing("System", {"system.ttf"});
     // Wine's bold Tahoma file carries regular-weight outlines; from the regular face alone the
     // toolkit draws a real bold.
-    addFacesIfMissing("Tahoma", {"tahoma.ttf"});
+    addFacesIfMissing(kTextFace.name, {"tahoma.ttf"});
     const QFont platform = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     Fonts f;
     if (hasFamily("System")) {
@@ -91,9 +85,9 @@ Fonts loadFonts() {
         f.base = platform;
         f.base.setPixelSize(16);
     }
-    const QString face = hasFamily("Tahoma") ? QStringLiteral("Tahoma") : platform.family();
-    f.regular = QFont(face, 8, QFont::Normal);
-    f.bold = QFont(face, 8, QFont::Bold);
+    const QString face = hasFamily(kTextFace.name) ? QString::fromLatin1(kTextFace.name) : platform.family();
+    f.regular = QFont(face, kTextFace.points, QFont::Normal);
+    f.bold = QFont(face, kTextFace.points, QFont::Bold);
     return f;
 }
 
@@ -169,7 +163,7 @@ public:
         if (frame_) entryFocusLost(feq);
     }
     void closeAsked() { closeRequested(); }
-    void typed(int feq, const QString& text) { charactersTyped(feq, text.toStdU32String(), false); }
+    void composed(int feq, const QString& text) { textComposed(feq, text.toStdU32String()); }
     bool pasted(int feq, const QString& text) { return textPasted(feq, text.toStdU32String()); }
 
 protected:
@@ -184,6 +178,7 @@ private:
     void showText(int feq, std::string_view text) override;
     EntryState entryState(int feq) const override;
     void replaceSelection(int feq, std::string_view bytes) override;
+    void edit(int feq, Edit what) override;
     bool drawsCharacter(int feq, char32_t c) const override;
     std::u32string clipboardText() const override {
         return QGuiApplication::clipboard()->text().toStdU32String();
@@ -268,7 +263,7 @@ void Entry::inputMethodEvent(QInputMethodEvent* event) {
     const QString commit = event->commitString();
     QInputMethodEvent composing(event->preeditString(), event->attributes());
     QLineEdit::inputMethodEvent(&composing);
-    if (!commit.isEmpty()) window_.typed(feq_, commit);
+    if (!commit.isEmpty()) window_.composed(feq_, commit);
     event->accept();
 }
 
@@ -409,9 +404,11 @@ QWidget* QtWindow::build(const Control& c) {
             break;
         }
         case Kind::Panel: {
-            auto* line = new QFrame(client_);
-            line->setFrameStyle(QFrame::HLine | QFrame::Sunken);  // one dark and one light line: etched
-            w = line;
+            auto* panel = new QFrame(client_);
+            // Sunken, with one dark and one light line: etched.
+            panel->setFrameStyle((panelShape(c) == PanelShape::Line ? QFrame::HLine : QFrame::Box) |
+                                 QFrame::Sunken);
+            w = panel;
             break;
         }
         case Kind::Entry: {
@@ -503,9 +500,9 @@ void QtWindow::showPicture(int feq, const PictureSource& source) {
         if (!isFile && name == source.resource2x) {
             // Drawn at the screen's own ratio: at 150 % the double-size art is scaled down once,
             // smoothly, rather than by the painter each time.
-            if (ratio != 2.0)
-                p = p.scaled(qRound(p.width() * ratio / 2.0), qRound(p.height() * ratio / 2.0),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const PixelSize drawn = drawnArt({p.width(), p.height()}, true, ratio).drawn;
+            if (drawn != PixelSize{p.width(), p.height()})
+                p = p.scaled(drawn.width, drawn.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             p.setDevicePixelRatio(ratio);
         }
         return p;
@@ -545,6 +542,18 @@ WindowBase::EntryState QtWindow::entryState(int feq) const {
 
 void QtWindow::replaceSelection(int feq, std::string_view bytes) {
     if (auto* entry = qobject_cast<QLineEdit*>(widget(feq))) entry->insert(toQString(bytes));
+}
+
+void QtWindow::edit(int feq, Edit what) {
+    auto* entry = qobject_cast<QLineEdit*>(widget(feq));
+    if (!entry) return;
+    switch (what) {
+        case Edit::SelectAll: entry->selectAll(); break;
+        case Edit::Copy: entry->copy(); break;
+        case Edit::Cut: entry->cut(); break;
+        case Edit::Undo: entry->undo(); break;
+        case Edit::Paste: break;
+    }
 }
 
 bool QtWindow::drawsCharacter(int feq, char32_t c) const {

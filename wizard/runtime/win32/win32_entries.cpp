@@ -20,27 +20,6 @@ std::wstring wideText(HWND window) {
     return text;
 }
 
-std::wstring wideFromBytes(std::string_view bytes) {
-    std::wstring wide;
-    for (const char b : bytes)
-        wide.push_back(static_cast<wchar_t>(codepage::toUnicode(static_cast<unsigned char>(b))));
-    return wide;
-}
-
-// UTF-16 up to its terminating zero as characters: a pair of halves is one character.
-std::u32string fromUtf16(const wchar_t* wide) {
-    std::u32string text;
-    for (const wchar_t* p = wide; *p != 0; ++p) {
-        char32_t c = static_cast<char16_t>(*p);
-        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(p[1]) - 0xDC00u);
-            ++p;
-        }
-        text.push_back(c);
-    }
-    return text;
-}
-
 FORMATETC textFormat(CLIPFORMAT format) {
     return {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
 }
@@ -59,7 +38,7 @@ std::optional<std::u32string> draggedText(IDataObject* data) {
     if (data->GetData(&unicode, &medium) == S_OK) {
         std::optional<std::u32string> text;
         if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(medium.hGlobal))) {
-            text = fromUtf16(wide);
+            text = fromWide(wide);
             GlobalUnlock(medium.hGlobal);
         }
         ReleaseStgMedium(&medium);
@@ -72,7 +51,7 @@ std::optional<std::u32string> draggedText(IDataObject* data) {
         const int n = MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
         if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes, -1, wide.data(), n);
-        text = fromUtf16(wide.c_str());
+        text = fromWide(wide.c_str());
         GlobalUnlock(medium.hGlobal);
     }
     ReleaseStgMedium(&medium);
@@ -178,35 +157,23 @@ LRESULT Win32Window::onEntryMessage(EntryData& entry, HWND window, UINT message,
         case WM_SETFOCUS: entryFocusGained(entry.feq); break;
         case WM_CHAR:
         case WM_IME_CHAR: {
-            auto c = static_cast<char32_t>(wParam & 0xFFFF);
-            // The edit control's own editing keys arrive as control characters: Backspace, and
-            // Ctrl with C, X and Z. Ctrl+A selects all; Ctrl+V pastes under the rules.
-            if (c == '\b' || c == 0x03 || c == 0x18 || c == 0x1A) break;
-            if (c == 0x01) {
-                SendMessageW(window, EM_SETSEL, 0, -1);
-                return 0;
-            }
-            if (c == 0x16) {
-                textPasted(entry.feq, clipboardText());
-                return 0;
-            }
-            // A character beyond the basic plane comes in two halves: it is one input.
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                entry.highSurrogate = static_cast<wchar_t>(c);
-                return 0;
-            }
-            if (c >= 0xDC00 && c <= 0xDFFF && entry.highSurrogate != 0)
-                c = 0x10000 + ((static_cast<char32_t>(entry.highSurrogate) - 0xD800) << 10) + (c - 0xDC00);
-            entry.highSurrogate = 0;
-            const char32_t typed[] = {c};
-            charactersTyped(entry.feq, std::u32string_view(typed, 1), GetKeyState(VK_SHIFT) < 0);
+            const auto unit = static_cast<char16_t>(wParam & 0xFFFF);
+            // Backspace is the edit control's own; the other editing keys come as control
+            // characters, and mean what the window's list says.
+            if (unit == '\b') break;
+            if (editingCharacter(entry.feq, unit)) return 0;
+            std::u32string typed;
+            entry.typing.push(unit, typed);
+            if (message == WM_IME_CHAR)
+                textComposed(entry.feq, typed);
+            else
+                charactersTyped(entry.feq, typed, GetKeyState(VK_SHIFT) < 0);
             return 0;
         }
         case WM_UNICHAR: {
             if (wParam == UNICODE_NOCHAR) return TRUE;  // yes, this window takes UTF-32 characters
             const char32_t typed[] = {static_cast<char32_t>(wParam)};
-            if (typed[0] >= 0x20)
-                charactersTyped(entry.feq, std::u32string_view(typed, 1), GetKeyState(VK_SHIFT) < 0);
+            charactersTyped(entry.feq, std::u32string_view(typed, 1), GetKeyState(VK_SHIFT) < 0);
             return 0;
         }
         case WM_PASTE: textPasted(entry.feq, clipboardText()); return 0;
@@ -226,8 +193,7 @@ WindowBase::EntryState Win32Window::entryState(int feq) const {
     const HWND control = handle(feq);
     if (!control) return {};
     EntryState e;
-    for (const wchar_t c : wideText(control))
-        e.text.push_back(static_cast<char>(codepage::fromUnicode(c).value_or('?')));
+    e.text = text::toCodePage(fromWide(wideText(control)));
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -243,6 +209,18 @@ void Win32Window::replaceSelection(int feq, std::string_view bytes) {
     }
 }
 
+void Win32Window::edit(int feq, Edit what) {
+    const HWND control = handle(feq);
+    if (!control) return;
+    switch (what) {
+        case Edit::SelectAll: SendMessageW(control, EM_SETSEL, 0, -1); break;
+        case Edit::Copy: SendMessageW(control, WM_COPY, 0, 0); break;
+        case Edit::Cut: SendMessageW(control, WM_CUT, 0, 0); break;
+        case Edit::Undo: SendMessageW(control, EM_UNDO, 0, 0); break;
+        case Edit::Paste: break;
+    }
+}
+
 bool Win32Window::drawsCharacter(int feq, char32_t c) const {
     const HWND control = handle(feq);
     return control && fontHas(control, c);
@@ -255,7 +233,7 @@ std::u32string Win32Window::clipboardText() const {
     if (!OpenClipboard(frame_)) return text;
     if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = fromUtf16(wide);
+            text = fromWide(wide);
             GlobalUnlock(data);
         }
     }

@@ -3,7 +3,6 @@
 #include <ole2.h>
 #include <olectl.h>
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -50,7 +49,7 @@ std::optional<std::string> fileBytes(const std::string& name) {
 
 // OleLoadPicture decodes GIF on Windows and Wine alike; the picture is drawn once onto the face
 // colour, scaled to the screen.
-std::optional<Decoded> decodePicture(const std::string& bytes, double scale) {
+std::optional<Decoded> decodePicture(const std::string& bytes, bool isDouble, double scale) {
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!memory) return std::nullopt;
     std::memcpy(GlobalLock(memory), bytes.data(), bytes.size());
@@ -82,8 +81,9 @@ std::optional<Decoded> decodePicture(const std::string& bytes, double scale) {
             art = {info.bmWidth, info.bmHeight};
     }
     if (art.width <= 0 || art.height <= 0) return std::nullopt;
-    const int width = static_cast<int>(std::lround(art.width * scale));
-    const int height = static_cast<int>(std::lround(art.height * scale));
+    const DrawnArt drawn = drawnArt(art, isDouble, scale);
+    const int width = drawn.drawn.width;
+    const int height = drawn.drawn.height;
 
     Bitmap bitmap(CreateCompatibleBitmap(screen.get(), width, height));
     const HDC dc = CreateCompatibleDC(screen.get());
@@ -95,7 +95,7 @@ std::optional<Decoded> decodePicture(const std::string& bytes, double scale) {
     picture->Render(dc, 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr);
     SelectObject(dc, old);
     DeleteDC(dc);
-    return Decoded{art, std::move(bitmap)};
+    return Decoded{drawn.art, std::move(bitmap)};
 }
 
 }  // namespace ui::win32

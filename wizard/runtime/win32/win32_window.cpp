@@ -32,8 +32,8 @@ Win32Window::Win32Window(const WindowDefinition& definition, std::span<const Var
       module_(module),
       beep_(beep),
       dpi_(screenDpi()),
-      regular_(makeFont("Tahoma", 8, FW_NORMAL)),
-      bold_(makeFont("Tahoma", 8, FW_BOLD)),
+      regular_(makeFont(kTextFace.name, kTextFace.points, FW_NORMAL)),
+      bold_(makeFont(kTextFace.name, kTextFace.points, FW_BOLD)),
       handles_(definition.controls.size(), nullptr),
       pictures_(definition.controls.size()) {
     base_ = systemBaseUnits(dpi_);
@@ -96,7 +96,7 @@ HWND Win32Window::build(const Control& c) {
         case Kind::Prompt: style |= SS_LEFT | SS_NOPREFIX; break;
         case Kind::Image: style |= SS_BITMAP; break;
         case Kind::Panel:
-            style |= c.height <= 2 ? SS_ETCHEDHORZ : SS_ETCHEDFRAME;
+            style |= panelShape(c) == PanelShape::Line ? SS_ETCHEDHORZ : SS_ETCHEDFRAME;
             break;  // sunken, then raised
         case Kind::Entry:
             windowClass = "EDIT";
@@ -193,7 +193,8 @@ bool Win32Window::translateKey(const MSG& message) {
         case KeyAction::Tab:
         case KeyAction::Backtab:
         case KeyAction::Mnemonic:
-        case KeyAction::Paste: return true;
+        case KeyAction::Paste:
+        case KeyAction::Edit: return true;
         default: return false;
     }
 }
@@ -294,10 +295,7 @@ void Win32Window::showPicture(int feq, const PictureSource& source) {
     const auto load = [&](const std::string& name, bool isFile) -> std::optional<Decoded> {
         const std::optional<std::string> bytes = isFile ? fileBytes(name) : resourceBytes(module_, name);
         if (!bytes) return std::nullopt;
-        const bool isDouble = !isFile && name == source.resource2x;
-        std::optional<Decoded> d = decodePicture(*bytes, isDouble ? scale / 2 : scale);
-        if (d && isDouble) d->art = {d->art.width / 2, d->art.height / 2};
-        return d;
+        return decodePicture(*bytes, !isFile && name == source.resource2x, scale);
     };
     std::optional<Decoded> picture = lookUpPicture(source, scale > 1.0, load);
     const HBITMAP bitmap = picture ? picture->bitmap.get() : nullptr;
@@ -320,9 +318,7 @@ void Win32Window::redrawUnder(HWND control) {
 void Win32Window::showText(int feq, std::string_view text) {
     const HWND control = handle(feq);
     if (!control) return;
-    std::wstring wide;
-    for (const char b : text)
-        wide.push_back(static_cast<wchar_t>(codepage::toUnicode(static_cast<unsigned char>(b))));
+    const std::wstring wide = wideFromBytes(text);
     muted_ = true;  // a refresh is not an edit
     SetWindowTextW(control, wide.c_str());
     muted_ = false;
@@ -346,15 +342,12 @@ void Win32Window::moveFocus(int feq) {
 }
 
 void Win32Window::message(std::string_view text) {
-    const auto wide = [](std::string_view bytes) {
-        std::wstring w;
-        for (const char b : bytes) {
-            if (b == '\n') w.push_back(L'\r');  // the box breaks lines at CR LF
-            w.push_back(static_cast<wchar_t>(codepage::toUnicode(static_cast<unsigned char>(b))));
-        }
-        return w;
-    };
-    MessageBoxW(frame_, wide(text).c_str(), wide(definition().title).c_str(), MB_OK | MB_ICONWARNING);
+    std::wstring lines;
+    for (const wchar_t c : wideFromBytes(text)) {
+        if (c == L'\n') lines.push_back(L'\r');  // the box breaks lines at CR LF
+        lines.push_back(c);
+    }
+    MessageBoxW(frame_, lines.c_str(), wideFromBytes(definition().title).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void Win32Window::close() {

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/text.hpp"
 #include "runtime/window_base.hpp"
 #include "win32_runtime.hpp"
 
@@ -46,6 +47,16 @@ private:
     HDC dc_;
 };
 
+// --- text: the system's UTF-16 is the runtime's, in another type
+
+inline std::wstring wideFromBytes(std::string_view bytes) {
+    const std::u16string units = text::toUtf16(bytes);
+    return {units.begin(), units.end()};
+}
+inline std::u32string fromWide(std::wstring_view wide) {
+    return text::fromUtf16(std::u16string(wide.begin(), wide.end()));
+}
+
 // --- fonts and metrics (win32_fonts.cpp)
 
 // The screen's pixels per logical inch: 96 at 100 %.
@@ -63,13 +74,13 @@ bool fontHas(HWND control, char32_t c);
 
 std::optional<std::string> resourceBytes(HINSTANCE module, const std::string& name);
 std::optional<std::string> fileBytes(const std::string& name);
-// The picture's art size in pixels, and a bitmap of it drawn onto the face colour at `size`.
+// The picture's art size in pixels, and a bitmap of it drawn onto the face colour.
 struct Decoded {
     PixelSize art;
     Bitmap bitmap;
 };
-// Decodes a GIF (or any picture OLE knows); `scaled` gives the drawn size from the art's.
-std::optional<Decoded> decodePicture(const std::string& bytes, double scale);
+// Decodes a GIF (or any picture OLE knows) and draws it as drawnArt says for a screen of `scale`.
+std::optional<Decoded> decodePicture(const std::string& bytes, bool isDouble, double scale);
 
 // --- the window
 
@@ -81,7 +92,7 @@ struct EntryData {
     Win32Window* window;
     int feq;
     WNDPROC original = nullptr;
-    wchar_t highSurrogate = 0;        // the first half of a character outside the basic plane
+    text::Utf16Decoder typing;        // typed characters come one UTF-16 unit a message
     EntryDropTarget* drop = nullptr;  // takes text dropped on the entry; ours until revoked
 };
 
@@ -112,6 +123,7 @@ private:
     void showText(int feq, std::string_view text) override;
     EntryState entryState(int feq) const override;
     void replaceSelection(int feq, std::string_view bytes) override;
+    void edit(int feq, Edit what) override;
     bool drawsCharacter(int feq, char32_t c) const override;
     std::u32string clipboardText() const override;
     int focusedControl() const override;
