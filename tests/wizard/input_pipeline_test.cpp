@@ -269,7 +269,7 @@ TEST(EntryPipeline, TypedTextGoesThroughTheRules) {
         {"composed, two refused: one beep", MytploptsNameLong, U"a\u0416b\u4e2d", "Ab", 1},
         {"sixth character", MytploptsNameShort, U"abcdef", "abcde", 1},
         {"fifth character", MytploptsDocExt, U"txtxx", "txtx", 1},
-        {"control characters ignored", MytploptsSourceExt, U"a\tb\r\n\x1b", "ab", 0},
+        {"control characters ignored", MytploptsSourceExt, U"a\tb\r\n\x1b\x7f", "ab", 0},
     };
     for (const TypingCase& c : cases) {
         Fixture f;
@@ -325,7 +325,10 @@ TEST(EntryPipeline, PastedTextGoesInWholeOrNotAtAll) {
         {"not capitalised", MytploptsNameLong, U"", U"my first template", "my first template", 0},
         {"fits", MytploptsNameShort, U"ab", U"cde", "abcde", 0},
         {"longer than the room", MytploptsNameShort, U"ab", U"cdef", "ab", 1},
-        {"first line only", MytploptsSourceExt, U"", U"cbl\r\nrest", "cbl", 0},
+        {"first line only", MytploptsSourceExt, U"", U"cbl\nrest", "cbl", 0},
+        {"first line of CR LF text", MytploptsSourceExt, U"", U"cbl\r\nrest", "cbl", 0},
+        {"first line of old Mac text, the rest unstorable", MytploptsSourceExt, U"", U"cbl\r\u4e2d", "cbl",
+         0},
         {"outside the code page", MytploptsLanguage, U"c", U"\u0416", "C", 1},
         {"partly outside the code page", MytploptsLanguage, U"", U"ab\u4e2d", "", 1},
         {"empty", MytploptsLanguage, U"c", U"", "C", 0},
@@ -412,30 +415,52 @@ TEST(Layout, AnImageTakesItsPicturesSizeScaledToTheScreen) {
               ui::toPixelsX(64, doubled));
 }
 
+TEST(Pictures, NamesStandForLinkedArtAndAFile) {
+    const ui::PictureSource linked = ui::pictureSource("~template.gif");
+    EXPECT_EQ(linked.resource, "TEMPLATE_GIF");
+    EXPECT_EQ(linked.resource2x, "TEMPLATE_GIF_2X");
+    EXPECT_EQ(linked.file, "template.gif");
+    const ui::PictureSource plain = ui::pictureSource("finish.gif");
+    EXPECT_EQ(plain.resource, "FINISH_GIF");
+    EXPECT_EQ(plain.file, "finish.gif");
+}
+
 TEST(Pictures, LookedUpInOrderDoubleSizeLinkedThenLinkedThenFile) {
     const ui::PictureSource s = ui::pictureSource("~template.gif");
-    EXPECT_EQ(s.resource2x, "TEMPLATE_GIF_2X");
+    using Names = std::vector<std::string>;
     struct Case {
         std::set<std::string> available;
         bool wantDouble;
         std::optional<std::string> found;
+        Names tried;
     };
     const Case cases[] = {
-        {{"TEMPLATE_GIF_2X", "TEMPLATE_GIF", "template.gif"}, true, "TEMPLATE_GIF_2X"},
-        {{"TEMPLATE_GIF_2X", "TEMPLATE_GIF", "template.gif"}, false, "TEMPLATE_GIF"},
-        {{"TEMPLATE_GIF", "template.gif"}, true, "TEMPLATE_GIF"},
-        {{"template.gif"}, true, "template.gif"},
-        {{"TEMPLATE_GIF_2X"}, false, std::nullopt},
-        {{}, true, std::nullopt},
+        {{"TEMPLATE_GIF_2X", "TEMPLATE_GIF", "template.gif"}, true, "TEMPLATE_GIF_2X", {"TEMPLATE_GIF_2X"}},
+        {{"TEMPLATE_GIF_2X", "TEMPLATE_GIF", "template.gif"}, false, "TEMPLATE_GIF", {"TEMPLATE_GIF"}},
+        {{"TEMPLATE_GIF", "template.gif"}, true, "TEMPLATE_GIF", {"TEMPLATE_GIF_2X", "TEMPLATE_GIF"}},
+        {{"template.gif"}, true, "template.gif", {"TEMPLATE_GIF_2X", "TEMPLATE_GIF", "template.gif"}},
+        {{"TEMPLATE_GIF_2X"}, false, std::nullopt, {"TEMPLATE_GIF", "template.gif"}},
+        {{}, true, std::nullopt, {"TEMPLATE_GIF_2X", "TEMPLATE_GIF", "template.gif"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> tried;
-        const auto found = ui::lookUpPicture(s, c.wantDouble, [&](const std::string& name, bool) {
+        Names tried;
+        const auto found = ui::lookUpPicture(s, c.wantDouble, [&](const std::string& name, bool isFile) {
             tried.push_back(name);
+            EXPECT_EQ(isFile, name == s.file) << name;
             return c.available.contains(name) ? std::optional<std::string>(name) : std::nullopt;
         });
         EXPECT_EQ(found, c.found);
+        EXPECT_EQ(tried, c.tried);
     }
+}
+
+// The double-size art stands for art of half its size, drawn at half the screen's scale.
+TEST(Pictures, DoubleSizeArtIsDrawnAtHalfTheScale) {
+    EXPECT_EQ(ui::drawnArt({240, 640}, true, 2.0).art, (ui::PixelSize{120, 320}));
+    EXPECT_EQ(ui::drawnArt({240, 640}, true, 2.0).drawn, (ui::PixelSize{240, 640}));
+    EXPECT_EQ(ui::drawnArt({240, 640}, true, 1.5).drawn, (ui::PixelSize{180, 480}));
+    EXPECT_EQ(ui::drawnArt({121, 321}, false, 1.5).drawn, (ui::PixelSize{182, 482}));
+    EXPECT_EQ(ui::drawnArt({121, 321}, false, 1.5).art, (ui::PixelSize{121, 321}));
 }
 
 TEST(ScreenReaders, EachEntryIsNamedByItsPrompt) {

@@ -36,10 +36,8 @@ Typed type(Keystroke key, std::optional<unsigned char> before, std::size_t lengt
 
 std::optional<std::string> paste(const std::optional<std::string>& text, std::size_t length,
                                  std::size_t limit) {
-    if (!text) return std::nullopt;
-    std::string line = text->substr(0, text->find_first_of("\r\n"));
-    if (length + line.size() > limit) return std::nullopt;
-    return line;
+    if (!text || length + text->size() > limit) return std::nullopt;
+    return text;
 }
 
 void store(std::string_view text, const Variable& variable) {

@@ -36,8 +36,8 @@ struct Keystroke {
 Typed type(Keystroke key, std::optional<unsigned char> before, std::size_t length, std::size_t limit,
            bool capitalise);
 
-// A paste goes in whole or not at all; it is never capitalised. Only its first line is taken, as
-// in any single-line entry. `text` is none when some character of it has no code-page byte.
+// A paste (its first line: the window cuts it there) goes in whole or not at all; it is never
+// capitalised. `text` is none when some character of it has no code-page byte.
 std::optional<std::string> paste(const std::optional<std::string>& text, std::size_t length,
                                  std::size_t limit);
 

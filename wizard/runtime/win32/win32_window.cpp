@@ -96,7 +96,7 @@ HWND Win32Window::build(const Control& c) {
         case Kind::Prompt: style |= SS_LEFT | SS_NOPREFIX; break;
         case Kind::Image: style |= SS_BITMAP; break;
         case Kind::Panel:
-            style |= panelShape(c) == PanelShape::Line ? SS_ETCHEDHORZ : SS_ETCHEDFRAME;
+            style |= static_cast<DWORD>(panelShape(c) == PanelShape::Line ? SS_ETCHEDHORZ : SS_ETCHEDFRAME);
             break;  // sunken, then raised
         case Kind::Entry:
             windowClass = "EDIT";

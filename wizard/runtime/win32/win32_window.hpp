@@ -92,7 +92,7 @@ struct EntryData {
     Win32Window* window;
     int feq;
     WNDPROC original = nullptr;
-    text::Utf16Decoder typing;        // typed characters come one UTF-16 unit a message
+    text::Utf16Decoder typing{};      // typed characters come one UTF-16 unit a message
     EntryDropTarget* drop = nullptr;  // takes text dropped on the entry; ours until revoked
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// entry_rules_test.cpp - the entries' input rules, the code page and the dialog-unit arithmetic,
-// without any window.
+// entries_codepage_units_test.cpp - without any window: the entries' rules for a typed character
+// and a store, the code page and the conversions of text into and out of it, and the dialog-unit
+// arithmetic.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "runtime/dialog_units.hpp"
 #include "runtime/entry_rules.hpp"
+#include "runtime/text.hpp"
 #include "runtime/window_base.hpp"
 
 namespace ui {
@@ -76,8 +78,9 @@ TEST(EntryTyping, AtTheLimitACharacterIsRefusedWithABeep) {
     EXPECT_EQ(extension.beeps, 1);
 }
 
+// DEL is what Win32 makes of Ctrl+Backspace: it would put a box into the entry.
 TEST(EntryTyping, WindowKeysAreNeverInsertedAndUnknownCharactersAreRefused) {
-    for (const int key : {0x09, 0x0d, 0x0a, 0x1b})
+    for (const int key : {0x08, 0x09, 0x0d, 0x0a, 0x1b, 0x7f})
         EXPECT_EQ(entry::type({static_cast<unsigned char>(key), false}, std::nullopt, 0, 64, true).outcome,
                   entry::Outcome::Ignore)
             << int{key};
@@ -87,14 +90,6 @@ TEST(EntryTyping, WindowKeysAreNeverInsertedAndUnknownCharactersAreRefused) {
 TEST(EntryTyping, LimitIsThePictureOrALongerPresentText) {
     EXPECT_EQ(entry::limitOnFocus(5, 3), 5U);
     EXPECT_EQ(entry::limitOnFocus(5, 7), 7U);
-}
-
-TEST(EntryPaste, GoesInWholeOrNotAtAllAndIsNotCapitalised) {
-    EXPECT_EQ(entry::paste("my first template", 0, 64), "my first template");
-    EXPECT_EQ(entry::paste("abc", 2, 5), "abc");
-    EXPECT_EQ(entry::paste("abcd", 2, 5), std::nullopt);
-    EXPECT_EQ(entry::paste("first line\r\nsecond", 0, 64), "first line");
-    EXPECT_EQ(entry::paste(std::nullopt, 0, 64), std::nullopt) << "a character without a code-page byte";
 }
 
 TEST(EntryStore, KeepsBlanksAndCutsToCapacityLessOne) {
@@ -133,6 +128,38 @@ TEST(CodePage, EveryAssignedByteRoundTripsAndOthersHaveNoByte) {
     EXPECT_EQ(codepage::fromUnicode(U'\U0001F600'), std::nullopt);
 }
 
+// UTF-16 as a whole text and as it is typed, one unit a message, decodes the same.
+TEST(Text, UTF16HalvesMakeOneCharacterAndALoneHalfIsOneOfItsOwn) {
+    const std::pair<std::u16string, std::u32string> cases[] = {
+        {u"a\U0001F600b", U"a\U0001F600b"},
+        {u"\xD83D", U"\xD83D"},  // a first half at the end
+        {u"\xD83D"
+         u"a",
+         U"\xD83D"
+         U"a"},  // a first half before a letter
+        {u"\xDE00"
+         u"a",
+         U"\xDE00"
+         U"a"},  // a second half alone
+        {u"\xD83D\xD83D\xDE00", U"\xD83D\U0001F600"},
+    };
+    for (const auto& [utf16, characters] : cases) {
+        EXPECT_EQ(text::fromUtf16(utf16), characters);
+        std::u32string typed;
+        text::Utf16Decoder decoder;
+        for (const char16_t unit : utf16) decoder.push(unit, typed);
+        decoder.finish(typed);
+        EXPECT_EQ(typed, characters);
+    }
+}
+
+TEST(Text, ShownInTheCodePageWithQuestionMarksForWhatItLacks) {
+    EXPECT_EQ(
+        text::toCodePage(text::fromUtf8("/home/h\xC3\xA9l\xC3\xA8ne/\xE2\x82\xAC/\xD0\x96/\xF0\x9F\x98\x80")),
+        "/home/h\xe9l\xe8ne/\x80/?/?");
+    EXPECT_EQ(text::toUtf16("\x80\x93\x94\xe9"), u"\u20ac\u201c\u201d\u00e9");
+}
+
 TEST(DialogUnits, WorkedExample) {
     const BaseUnits base = baseUnits(26 * 16 - 1, 16);  // an alphabet 415 pixels wide: 8 on average
     EXPECT_EQ(base.x, 8);
@@ -154,19 +181,23 @@ TEST(DialogUnits, RoundToTheNearestPixelAndEdgesMeet) {
     EXPECT_EQ(next.x - back.right(), toPixelsX(101, base) - toPixelsX(100, base));
 }
 
+// Two controls that meet in dialog units meet in pixels, side by side and one above the other,
+// with base units whose conversions round (the default font's do not always).
+TEST(DialogUnits, ControlsThatMeetInUnitsMeetInPixelsWhereverTheyRound) {
+    for (const BaseUnits base : {BaseUnits{7, 15}, BaseUnits{6, 13}, BaseUnits{9, 19}})
+        for (int at = 0; at < 24; ++at)
+            for (int first = 0; first < 24; ++first) {
+                const PixelRect a = toPixels(at, at, first, first, base);
+                const PixelRect b = toPixels(at + first, at + first, 5, 3, base);
+                ASSERT_EQ(a.right(), b.x) << "base " << base.x << ", at " << at << ", width " << first;
+                ASSERT_EQ(a.bottom(), b.y) << "base " << base.y << ", at " << at << ", height " << first;
+            }
+}
+
 TEST(DialogUnits, CentredButNeverBeyondTheDesktopsTopLeft) {
     EXPECT_EQ(centred({0, 0, 1024, 768}, 440, 300), (Point{292, 234}));
     EXPECT_EQ(centred({100, 50, 1024, 768}, 440, 300), (Point{392, 284}));
     EXPECT_EQ(centred({0, 0, 400, 200}, 440, 300), (Point{0, 0}));
-}
-
-TEST(Pictures, LinkedResourceFirstThenTheFile) {
-    const PictureSource linked = pictureSource("~template.gif");
-    EXPECT_EQ(linked.resource, "TEMPLATE_GIF");
-    EXPECT_EQ(linked.file, "template.gif");
-    const PictureSource plain = pictureSource("finish.gif");
-    EXPECT_EQ(plain.resource, "FINISH_GIF");
-    EXPECT_EQ(plain.file, "finish.gif");
 }
 
 }  // namespace
