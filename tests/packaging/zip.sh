@@ -104,45 +104,11 @@ prefix=${STRANDEL_WINEPREFIX:-$source/build/wineprefix}
 read -r DISPLAY _ <"$prefix.session"
 export DISPLAY
 
-# Wine is slow and busy for a while after each key: wait until all of its processes have been
-# idle for three seconds in a row instead of for a fixed time.
-wine_ticks() {
-    total=0
-    for d in /proc/[0-9]*; do
-        grep -qsxz "WINEPREFIX=$prefix" "$d/environ" 2>/dev/null || continue
-        ticks=$(sed 's/.*) //' "$d/stat" 2>/dev/null | awk '{ print $12 + $13 }')
-        total=$((total + ${ticks:-0}))
-    done
-    echo "$total"
-}
-settle() {
-    last=-1 quiet=0
-    for _ in $(seq 600); do
-        now=$(wine_ticks)
-        if [ "$last" -ge 0 ] && [ $((now - last)) -le 5 ]; then quiet=$((quiet + 1)); else quiet=0; fi
-        [ "$quiet" -ge 3 ] && return 0
-        last=$now
-        sleep 1
-    done
-    echo "FAIL: Wine did not settle"
-    exit 1
-}
-running() { [ -e "/proc/$app" ] && ! sed 's/.*) //' "/proc/$app/stat" 2>/dev/null | grep -q '^Z'; }
-keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; settle; done; }
-type_text() { xdotool type --delay 120 "$1"; settle; }
+. "$source/tests/windows/wine_waits.sh"
 
 (cd "$run" && exec "$wine_run" ./plinthor.exe >"$work/out" 2>"$work/err") &
 app=$!
-win=""
-for _ in $(seq 300); do
-    running || { echo "FAIL: plinthor.exe ended before its window showed: $(cat "$work/err")"; exit 1; }
-    win=$(xdotool search --name '^Veridane - Template Generation Wizard$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 1
-done
-[ -n "$win" ] || { echo "FAIL: plinthor.exe showed no window"; exit 1; }
-settle
-xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+wait_window
 keys Return
 type_text "ledger report"
 keys Tab
