@@ -59,7 +59,7 @@ void Scanner::makeReader() {
 
 Scanner::~Scanner() {
     if (file_.isOpen()) file_.close();
-    std::free(buffer_);
+    std::free(data_);
 }
 
 void Scanner::setRecord(const MYTPLOPTS& record) {
@@ -85,10 +85,6 @@ static_assert(valuesFit(), "a field's text must fit the fast path's fixed-size c
 }  // namespace
 
 void Scanner::setInput(std::unique_ptr<ByteSource> input) {
-    if (data_ != buffer_) {
-        reader_->giveBack();
-        data_ = buffer_;
-    }
     reader_.reset();
     input_ = std::move(input);
     makeReader();
@@ -100,9 +96,8 @@ void Scanner::setUp() {
     if (!input_) setInput(env_.standardInput());
     current_ = &standardOutput_;
     capacity_ = kInitialBuffer;
-    buffer_ = static_cast<char*>(std::malloc(capacity_));
-    if (!buffer_) die(Fatal::OutOfMemory);
-    data_ = buffer_;
+    data_ = static_cast<char*>(std::malloc(capacity_));
+    if (!data_) die(Fatal::OutOfMemory);
     firstRun_ = false;
 }
 
@@ -258,21 +253,13 @@ bool Scanner::refill() {
     if (pos_ > len_) die(Fatal::EndOfBufferMissed);
     if (!reader_) return false;
     const std::size_t keep = len_ - pos_;
-    if (data_ != buffer_) {
-        // Done with the block lent: what is left of it waits in the buffer, with room for a read
-        // of two bytes or more after it (see below).
-        while (capacity_ < keep + 3) grow();
-        std::memcpy(buffer_, data_ + pos_, keep);
-        reader_->giveBack();
-        data_ = buffer_;
-    } else if (pos_ > 0) {
+    if (pos_ > 0) {
         // A token that already starts the buffer stays where it is: moving it onto itself on
         // every read would make one long token cost time in the square of its length.
         std::memmove(data_, data_ + pos_, keep);
     }
     pos_ = 0;
     len_ = keep;
-    if (keep < reader_->lendRoom() && borrow(keep)) return true;
     // One byte of the buffer is always left unused, and a read needs room for two, in case it
     // has to give back a CR held over from the last one; a token that fills the rest makes it grow.
     if (capacity_ - len_ <= 2) grow();
@@ -280,38 +267,17 @@ bool Scanner::refill() {
     switch (reader_->read(data_ + len_, std::min(capacity_ - len_ - 1, TextReader::kBlock), got)) {
         case TextReader::Status::Data: len_ += got; return true;
         case TextReader::Status::End: return false;
-        case TextReader::Status::Failed:
-        case TextReader::Status::NotLent: break;
+        case TextReader::Status::Failed: break;
     }
     die(Fatal::InputFailed);
-}
-
-// Scans on in the block the input lends, rather than copy it into the buffer, when what is left
-// of the data fits the room before it. False when there is no block to borrow.
-bool Scanner::borrow(std::size_t keep) {
-    char* block = nullptr;
-    std::size_t got = 0;
-    switch (reader_->borrow(block, got)) {
-        case TextReader::Status::Data:
-            data_ = block - keep;
-            std::memcpy(data_, buffer_, keep);
-            len_ = keep + got;
-            return true;
-        case TextReader::Status::Failed: die(Fatal::InputFailed);
-        case TextReader::Status::End:
-        case TextReader::Status::NotLent: break;
-    }
-    return false;
 }
 
 void Scanner::grow() {
     std::size_t size = capacity_ <= kMaxBuffer / 2 ? capacity_ * 2 : capacity_ + capacity_ / 8;
     if (size > kMaxBuffer) die(Fatal::BufferOverflow);
-    const bool inBuffer = data_ == buffer_;
-    char* bigger = static_cast<char*>(std::realloc(buffer_, size));
+    char* bigger = static_cast<char*>(std::realloc(data_, size));
     if (!bigger) die(Fatal::BufferOverflow);
-    buffer_ = bigger;
-    if (inBuffer) data_ = bigger;
+    data_ = bigger;
     capacity_ = size;
 }
 

@@ -64,7 +64,6 @@ private:
     void passSingles();
     void scanToken();
     bool refill();
-    bool borrow(std::size_t keep);
     void grow();
     void act(const Rule& rule, std::size_t from, std::size_t n);
     void echo(std::size_t from, std::size_t n);
@@ -88,12 +87,10 @@ private:
     text_scan::ScanFunction scanText_;
     bool firstRun_ = true;
 
-    // Input: data_[pos_, len_) is not yet scanned. data_ is either the buffer, which grows only
-    // for a token that does not fit, or a block the input lends, with room for the unscanned end
-    // of the data before it.
+    // Input: data_[pos_, len_) is not yet scanned. The buffer grows only for a token that does
+    // not fit.
     char* data_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t capacity_ = 0;  // the buffer's
+    std::size_t capacity_ = 0;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 

@@ -27,7 +27,18 @@
 #  define STRANDEL_READ ::read
 #  define STRANDEL_WRITE ::write
 #  define STRANDEL_CLOSE ::close
+#endif
 
+// Large files are read and written on the courier's thread on POSIX systems; a build may leave
+// it out (the benchmarks do, to weigh what it brings).
+#if !defined(STRANDEL_COURIER)
+#  if defined(_WIN32)
+#    define STRANDEL_COURIER 0
+#  else
+#    define STRANDEL_COURIER 1
+#  endif
+#endif
+#if STRANDEL_COURIER
 #  include "courier.hpp"
 #endif
 
@@ -35,7 +46,7 @@ namespace strandel {
 
 namespace {
 
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
 // How much of a file must be left to read, or written already, for the rest to be worth the
 // courier's thread: a skeleton of one megabyte took 2.9 ms with no thread and 5.4 ms with one
 // from its second block on.
@@ -62,7 +73,7 @@ public:
         // through the stream's, in blocks as large as the scanner asks for. Standard input may
         // hold bytes the calling program left in its stream, so it is read through the stream.
         if (owned_ && !interactive_) {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
             // With a megabyte or more left after its first block, a skeleton is read ahead by the
             // courier; for less, starting a thread costs more than it saves.
             if (!courier_ && env_ && read_ > 0 && size_ >= read_ + kWorthAThread) {
@@ -98,24 +109,11 @@ public:
         return interactive_;
     }
 
-#if !defined(_WIN32)
-    // While the courier reads ahead, its blocks are lent rather than copied.
-    std::size_t lendRoom() const override {
-        return courier_ ? Courier::kLendRoom : 0;
-    }
-    Lent lend() override {
-        return courier_ ? courier_->lend() : Lent{};
-    }
-    void giveBack() override {
-        if (courier_) courier_->giveBack();
-    }
-#endif
-
 private:
     // At the end of the file, or when the scanner is done with it: the file's position is left
     // at the end of what was read, and the courier may end its thread.
     void stopReadingAhead() {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
         if (!courier_) return;
         courier_->stopReading();
         courier_.reset();
@@ -128,7 +126,7 @@ private:
     StdioEnvironment* env_;  // for the courier, until asked; none for standard input
     std::size_t size_;       // the file's size when it was opened, if known
     std::size_t read_ = 0;   // bytes read here
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
     std::shared_ptr<Courier> courier_;  // while it reads the file ahead
 #endif
 };
@@ -178,7 +176,7 @@ public:
     }
 
     bool writeBehind(const char* data, std::size_t n) override {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
         // Past its first megabyte a file is written by the courier; for a smaller file,
         // starting a thread costs more than it saves.
         if (!courier_ && !failed_ && written_ >= kWorthAThread) courier_ = env_.courier();
@@ -201,7 +199,7 @@ public:
 private:
     // Waits for what the courier was given and lets it go; false once any write failed.
     bool settle() {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
         if (courier_) {
             courier_->drain(&failed_);
             courier_.reset();
@@ -214,7 +212,7 @@ private:
     StdioEnvironment& env_;
     std::size_t written_ = 0;  // bytes written here
     bool failed_ = false;      // a write failed; while the courier holds pieces, set under its lock
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
     std::shared_ptr<Courier> courier_;  // while it has pieces of this file
 #endif
 };
@@ -246,7 +244,7 @@ bool writeAll(int fd, const char* data, std::size_t n) {
 }
 
 std::shared_ptr<Courier> StdioEnvironment::courier() {
-#if defined(_WIN32)
+#if !STRANDEL_COURIER
     return nullptr;
 #else
     if (std::shared_ptr<Courier> c = courier_.lock()) return c;

@@ -51,31 +51,6 @@ TextReader::Status TextReader::read(char* into, std::size_t max, std::size_t& go
     }
 }
 
-TextReader::Status TextReader::borrow(char*& data, std::size_t& got) {
-    got = 0;
-    if (failed_) return Status::Failed;
-    while (!sourceEnded_ && !interactive_) {
-        const ByteSource::Lent lent = source_.lend();
-        if (lent.data == nullptr) break;
-        char* p = lent.data;
-        std::size_t n = lent.size;
-        if (heldCr_) {
-            // The room before the block takes it.
-            *--p = '\r';
-            ++n;
-            heldCr_ = false;
-        }
-        got = translate(p, n);
-        if (got > 0) {
-            data = p;
-            return Status::Data;
-        }
-        // Nothing was left of it: a CR held for the next block, or a Ctrl-Z first.
-        source_.giveBack();
-    }
-    return Status::NotLent;
-}
-
 // Text mode on data[0, n), in place; returns how many bytes are left.
 std::size_t TextReader::translate(char* data, std::size_t n) {
     auto* const p = reinterpret_cast<unsigned char*>(data);

@@ -54,7 +54,6 @@ std::string levelSuffix(Level level) {
 struct Run {
     Level level = text_scan::best();
     std::size_t block = 0;  // bytes per read; 0: as many as the scanner asks for
-    Lending lending = {};
     bool interactive = false;
     MYTPLOPTS record = kRecord;
     std::set<std::string> unopenable = {};
@@ -68,8 +67,7 @@ Outcome scan(const std::string& skeleton, const Run& how = {}) {
     Scanner scanner(env);
     EXPECT_TRUE(scanner.setLevel(how.level));
     scanner.setRecord(how.record);
-    scanner.setInput(
-        std::make_unique<MemorySource>(skeleton, how.block, how.interactive, false, how.lending));
+    scanner.setInput(std::make_unique<MemorySource>(skeleton, how.block, how.interactive, false));
     EXPECT_EQ(scanner.run(), 0);
     return {env.out, env.err, env.files};
 }
@@ -148,23 +146,14 @@ bool endsOnADirectiveLine(const std::string& skeleton) {
     return directive != std::string::npos && data.find('\n', directive) == std::string::npos;
 }
 
-// Ways to cut the input: reads of a few sizes, and blocks lent with room before them for all of
-// the unscanned data, for a little of it, or for none, some lends finding nothing ready.
+// Ways to cut the input: reads of a few sizes.
 struct Reading {
     const char* name;
     std::size_t block;
-    Lending lending;
 };
 
 const std::vector<Reading> kReadings = {
-    {"Whole", 0, {}},
-    {"Reads1", 1, {}},
-    {"Reads2", 2, {}},
-    {"Reads3", 3, {}},
-    {"Reads7", 7, {}},
-    {"LentWhole", 0, {.room = 4096}},
-    {"Lent3RoomFor1", 3, {.room = 2, .refused = 0b0100'1001}},
-    {"Lent7RoomFor5", 7, {.room = 6, .refused = 0b0000'0010}},
+    {"Whole", 0}, {"Reads1", 1}, {"Reads2", 2}, {"Reads3", 3}, {"Reads7", 7},
 };
 
 void PrintTo(const Reading& r, std::ostream* os) {
@@ -175,7 +164,7 @@ class ScannerCase : public ::testing::TestWithParam<std::tuple<Case, Reading, Le
 
 TEST_P(ScannerCase, ExpandsTheSameHoweverTheInputIsRead) {
     const auto& [c, reading, level] = GetParam();
-    const struct Run how { .level = level, .block = reading.block, .lending = reading.lending };
+    const struct Run how { .level = level, .block = reading.block };
     EXPECT_EQ(scan(c.skeleton, how), c.expected);
     // Between plain text and a directive line without a name, which change nothing but the
     // standard output's start, the case lies where the text state's fast path looks at it.
@@ -198,35 +187,26 @@ INSTANTIATE_TEST_SUITE_P(Skeletons, ScannerCase,
 // piece, at every level; a token longer than the buffer makes it grow.
 class ScannerBufferEnds : public ::testing::TestWithParam<Level> {};
 
-// Lent in blocks of the read's size, the room before them holds tokens cut short (16), or not.
 TEST_P(ScannerBufferEnds, TokensAcrossReadAndBufferEnds) {
     const Level level = GetParam();
     constexpr std::size_t kRead = TextReader::kBlock;
-    for (const std::size_t room : {0U, 16U, 4096U}) {
-        const struct Run how {
-            .level = level, .block = room ? kRead : 0, .lending = {.room = room }
-        };
-        for (const std::size_t boundary :
-             {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
-            for (std::size_t before = 1; before < 22; ++before) {
-                const std::string pad(boundary - before, 'x');
-                const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", how);
-                EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before << ", room " << room;
-                EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}}))
-                    << boundary << " - " << before << ", room " << room;
-            }
-            const std::string pad(boundary - 1, 'x');
-            EXPECT_EQ(scan(pad + "\r\nA", how).out, pad + "\nA")
-                << "CR LF split at " << boundary << ", room " << room;
-            EXPECT_EQ(scan(pad + "\x1a"
-                                 "A",
-                           how)
-                          .out,
-                      pad)
-                << "Ctrl-Z at " << boundary << ", room " << room;
-            EXPECT_EQ(scan(pad + "\rA", how).out, pad + "\rA")
-                << "lone CR at " << boundary << ", room " << room;
+    const struct Run how { .level = level };
+    for (const std::size_t boundary : {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
+        for (std::size_t before = 1; before < 22; ++before) {
+            const std::string pad(boundary - before, 'x');
+            const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", how);
+            EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before;
+            EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}})) << boundary << " - " << before;
         }
+        const std::string pad(boundary - 1, 'x');
+        EXPECT_EQ(scan(pad + "\r\nA", how).out, pad + "\nA") << "CR LF split at " << boundary;
+        EXPECT_EQ(scan(pad + "\x1a"
+                             "A",
+                       how)
+                      .out,
+                  pad)
+            << "Ctrl-Z at " << boundary;
+        EXPECT_EQ(scan(pad + "\rA", how).out, pad + "\rA") << "lone CR at " << boundary;
     }
 }
 
@@ -299,11 +279,8 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
             skeleton += next(400) == 0 ? "\x1a" : pieces[next(pieces.size())];
         const Outcome expected = expandByModel(skeleton);
         for (const Level level : levels())
-            for (const Reading& reading : {kReadings[0], kReadings[3], Reading{"Reads8", 8, {}}, kReadings[5],
-                                           Reading{"Lent8RoomFor3", 8, {.room = 4, .refused = 0b0010'0100}}})
-                ASSERT_EQ(
-                    scan(skeleton, {.level = level, .block = reading.block, .lending = reading.lending}),
-                    expected)
+            for (const Reading& reading : {kReadings[0], kReadings[3], Reading{"Reads8", 8}})
+                ASSERT_EQ(scan(skeleton, {.level = level, .block = reading.block}), expected)
                     << "round " << round << ", " << reading.name << ", " << text_scan::levelName(level)
                     << ": " << ::testing::PrintToString(skeleton);
     }
@@ -460,7 +437,7 @@ TEST_P(ScannerFailedRead, ActsOnEverySettledTokenThenEndsWithStatus2) {
     Scanner scanner(env);
     ASSERT_TRUE(scanner.setLevel(level));
     scanner.setRecord(kRecord);
-    scanner.setInput(std::make_unique<MemorySource>(c.skeleton, reading.block, false, true, reading.lending));
+    scanner.setInput(std::make_unique<MemorySource>(c.skeleton, reading.block, false, true));
     EXPECT_THROW(scanner.run(), FatalExit);
     EXPECT_EQ(env.err, "input in flex scanner failed\n");
     EXPECT_EQ(env.out, c.out);
