@@ -41,20 +41,18 @@ Scanner::Scanner(Environment& env)
       standardOutput_(env.standardOutput()),
       file_(env),
       current_(&standardOutput_),
-      level_(text_scan::best()),
-      scanText_(text_scan::scanFunction(level_)),
+      level_(&text_scan::functions(text_scan::best())),
       stage_(std::make_unique_for_overwrite<char[]>(kStage + text_scan::kOutputSlack)) {}
 
 bool Scanner::setLevel(text_scan::Level level) {
     if (!text_scan::supported(level)) return false;
-    level_ = level;
-    scanText_ = text_scan::scanFunction(level);
+    level_ = &text_scan::functions(level);
     return true;
 }
 
 void Scanner::makeReader() {
     reader_.reset();
-    if (input_) reader_.emplace(*input_, text_scan::findFunction(level_));
+    if (input_) reader_.emplace(*input_, level_->find);
 }
 
 Scanner::~Scanner() {
@@ -104,7 +102,7 @@ void Scanner::setUp() {
 std::int32_t Scanner::run() {
     if (firstRun_) setUp();
     for (;;) {
-        if (state_ == StartState::Text && scanText_) scanFast();
+        if (state_ == StartState::Text && level_->scan) scanFast();
         passSingles();
         if (pos_ == len_) {
             if (!refill()) break;
@@ -129,7 +127,7 @@ void Scanner::scanFast() {
         r.used = staged_;
         r.room = kStage;
         r.values = &values_;
-        scanText_(r);
+        level_->scan(r);
         pos_ = r.pos;
         staged_ = r.used;
         switch (r.stop) {
@@ -157,7 +155,7 @@ void Scanner::passSingles() {
     const auto* end = reinterpret_cast<const unsigned char*>(data_ + len_);
     const unsigned char* q = p;
     if (kTables.stopsListed[start]) {
-        q = findStop(p, end, kTables.stops[start]);
+        q = level_->find(p, end, kTables.stops[start]);
     } else {
         const std::array<bool, 256>& single = kTables.single[start];
         while (q != end && single[*q]) ++q;
@@ -314,7 +312,7 @@ void Scanner::openNextOutput(std::string_view suffix) {
         env_.message(couldNotOpen(shortName, suffix));
         return;
     }
-    file_.open(std::move(name), std::move(sink), text_scan::copyFunction(level_));
+    file_.open(std::move(name), std::move(sink), level_->copy);
     current_ = &file_;
 }
 

@@ -51,7 +51,7 @@ public:
     // processor has unless set here, before the input and the output files it is to apply to.
     // Returns false, and changes nothing, for a level this processor cannot run.
     bool setLevel(text_scan::Level level);
-    text_scan::Level level() const { return level_; }
+    text_scan::Level level() const { return level_->level; }
 
     // Scans the input to its end and returns 0. State and current output carry over to the next
     // run; the current output is flushed, not closed, on the way out.
@@ -83,8 +83,7 @@ private:
     MYTPLOPTS record_{};
     std::array<std::string_view, 6> fields_{};                  // the record's texts, indexed by Field
     std::array<text_scan::Value, text_scan::kSlots> values_{};  // the same, per fast-path slot
-    text_scan::Level level_;
-    text_scan::ScanFunction scanText_;
+    const text_scan::Functions* level_;
     bool firstRun_ = true;
 
     // Input: data_[pos_, len_) is not yet scanned. The buffer grows only for a token that does

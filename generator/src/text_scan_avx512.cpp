@@ -50,8 +50,6 @@ struct Avx512Lanes {
     }
 };
 
-}  // namespace
-
 void scanAvx512(TextRun& run) {
     scanWith<Avx512Lanes>(run);
 }
@@ -128,6 +126,13 @@ char* copyStoringCrLfAvx512(char* out, const char* p, const char* end) {
     }
 #  endif
     return copyStoringCrLf(out, p, end);
+}
+
+}  // namespace
+
+const Functions& avx512Functions() {
+    static constexpr Functions kAvx512{Level::Avx512, scanAvx512, findStopAvx512, copyStoringCrLfAvx512};
+    return kAvx512;
 }
 
 }  // namespace strandel::text_scan

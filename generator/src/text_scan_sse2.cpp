@@ -30,6 +30,7 @@ struct Sse2 {
     using Bits = Reg;
     static constexpr std::size_t kWidth = 16;
     static Reg load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(char* p, Reg r) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r); }
     static Reg splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
     static Reg eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
     // x - low, as unsigned bytes, is at most span: saturating it down by span leaves zero.
@@ -53,10 +54,15 @@ struct Sse2Lanes {
     }
 };
 
-}  // namespace
-
 void scanSse2(TextRun& run) {
     scanWith<Sse2Lanes>(run);
+}
+
+}  // namespace
+
+const Functions& sse2Functions() {
+    static constexpr Functions kSse2{Level::Sse2, scanSse2, findStopBy<Sse2>, copyStoringCrLfBy<Sse2>};
+    return kSse2;
 }
 
 }  // namespace strandel::text_scan

@@ -111,7 +111,7 @@ void TextFileOutput::write(const char* data, std::size_t n) {
         if (failed_) return;
         char* out = buffer_.get() + used_;
         copyShort(out, data, n);
-        if (!anyLfInShort(out, n)) {
+        if (std::memchr(out, '\n', n) == nullptr) {
             used_ += n;
             return;
         }

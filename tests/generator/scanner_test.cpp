@@ -15,6 +15,7 @@
 #include "memory_environment.hpp"
 #include "naive_model.hpp"
 #include "placeholders.hpp"
+#include "random_skeleton.hpp"
 #include "scanner.hpp"
 
 namespace strandel::testing {
@@ -267,16 +268,10 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
     for (const Placeholder& p : kPlaceholders) tokens.push_back(p.text);
     for (std::string_view token : tokens)
         for (std::size_t n = 1; n <= token.size(); ++n) pieces.emplace_back(token.substr(0, n));
-    std::uint32_t seed = 12345;
-    const auto next = [&seed](std::size_t below) {
-        seed = seed * 1664525U + 1013904223U;
-        return static_cast<std::size_t>(seed >> 8) % below;
-    };
+    RandomSkeletons random(std::move(pieces), 12345);
     for (int round = 0; round < 600; ++round) {
-        std::string skeleton = round % 10 == 9 ? std::string(8192 - 1 - next(40), 'p') : "";
-        const std::size_t count = 1 + next(60);
-        for (std::size_t k = 0; k < count; ++k)
-            skeleton += next(400) == 0 ? "\x1a" : pieces[next(pieces.size())];
+        std::string skeleton = round % 10 == 9 ? std::string(8192 - 1 - random.random().below(40), 'p') : "";
+        random.addPieces(skeleton, 1 + random.random().below(60), 400);
         const Outcome expected = expandByModel(skeleton);
         for (const Level level : levels())
             for (const Reading& reading : {kReadings[0], kReadings[3], Reading{"Reads8", 8}})
