@@ -81,8 +81,10 @@ class MemoryEnvironment final : public Environment {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> openFiles;
-    std::set<std::string> unopenable;  // createFile fails for these names
-    std::set<std::string> unwritable;  // writes to these fail
+    std::set<std::string> unopenable;   // createFile fails for these names
+    std::set<std::string> unwritable;   // writes to these fail
+    std::set<std::string> unflushable;  // flushing these fails, once every write has succeeded
+    std::set<std::string> unclosable;   // closing these fails, likewise
     // Further names that fail to open, or to be written, decided by the test.
     std::function<bool(const std::string&)> refusesOpen = [](const std::string&) { return false; };
     std::function<bool(const std::string&)> refusesWrite = [](const std::string&) { return false; };
@@ -124,11 +126,11 @@ private:
             behind_.emplace_back(data, n);
             return true;
         }
-        bool flush() override { return settle(0) && writable(); }
+        bool flush() override { return settle(0) && writable() && !env_.unflushable.count(name_); }
         bool close() override {
             const bool ok = settle(0);
             env_.openFiles.erase(name_);
-            return ok && writable();
+            return ok && writable() && !env_.unclosable.count(name_);
         }
 
     private:

@@ -307,6 +307,30 @@ TEST(ScannerRecord, FieldsAreReadToTheirNulOrCapacityOnly) {
     EXPECT_EQ(o.out, std::string(64, 'L') + "|SSSSSS|GGGGGGGGG|1234|5678|9abc");
 }
 
+// Every field at every length from empty to its capacity (where it has no NUL), at every level,
+// in text and in a file: the fast path copies values in fixed-size moves, and a move that starts
+// or ends a byte off shows at some lengths only.
+TEST(ScannerRecord, EveryFieldAtEveryLengthAtEveryLevel) {
+    const std::string lead(300, 'p');
+    const std::string trail(120, '-');
+    for (const Placeholder& p : kPlaceholders)
+        for (std::size_t length = 0; length <= p.capacity; ++length) {
+            MYTPLOPTS record = kRecord;
+            char* field = reinterpret_cast<char*>(&record) + p.offset;
+            for (std::size_t i = 0; i < length; ++i) field[i] = static_cast<char>('A' + i % 26);
+            if (length < p.capacity) field[length] = '\0';
+            const std::string value(field, length);
+            const std::string shortName(placeholderValue(placeholderFor("NAME_SHORT"), record));
+            const std::string skeleton = lead + "[" + std::string(p.text) + "]" + std::string(p.text) +
+                                         "\n+File:.x\n" + std::string(p.text) + "|" + trail;
+            const Outcome expected{
+                lead + "[" + value + "]" + value + "\n", "", {{shortName + ".x", value + "|" + trail}}};
+            for (const Level level : levels())
+                EXPECT_EQ(scan(skeleton, {.level = level, .record = record}), expected)
+                    << p.text << " " << length << " bytes, " << text_scan::levelName(level);
+        }
+}
+
 TEST(ScannerRecord, EmptyFieldsWriteNothingAndNameFilesBySuffix) {
     const Outcome o = scan("[@TEMPLATE_NAME@]\n+File:.x\n@SOURCE_EXTENSION@.",
                            {.record = makeRecord("", "", "", "", "", "")});
@@ -357,6 +381,20 @@ TEST(ScannerOutput, WriteFailureInALargeFileIsReportedOnce) {
     EXPECT_GT(env.files.at("ab.big").size(), 1'000'000U);
     EXPECT_LT(env.files.at("ab.big").size(), 3'000'000U);
     EXPECT_EQ(env.files.at("ab.next"), "fine");
+}
+
+// Every write went through, and only the close or the flush fails (a full quota, a network file
+// system): the file is not whole, and that is reported like a failed write.
+TEST(ScannerOutput, FailureToCloseOrFlushIsReported) {
+    MemoryEnvironment env;
+    env.unclosable = {"ab.a"};
+    env.unflushable = {"ab.b"};
+    Scanner scanner(env);
+    scanner.setRecord(kRecord);
+    scanner.setInput(std::make_unique<MemorySource>("+File:.a\nfirst\n+File:.b\nsecond"));
+    EXPECT_EQ(scanner.run(), 0);
+    EXPECT_EQ(env.err, "could not write ab.a\ncould not write ab.b\n");
+    EXPECT_EQ(env.files, (Files{{"ab.a", "first\r\n"}, {"ab.b", "second"}}));
 }
 
 TEST(ScannerOutput, WriteFailureAtTheLastFlushIsReported) {
