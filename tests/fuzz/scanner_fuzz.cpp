@@ -16,7 +16,7 @@
 
 #include "fuzz_case.hpp"
 #include "memory_environment.hpp"
-#include "scanner.hpp"
+#include "scan/scanner.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_blocks.hpp"
-#include "text_scan.hpp"
+#include "scan/byte_blocks.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel {
 namespace {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "courier.hpp"
 #include "first_difference.hpp"
+#include "io/courier.hpp"
 #include "process.hpp"
 
 namespace strandel::testing {

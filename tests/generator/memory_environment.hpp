@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "environment.hpp"
+#include "io/environment.hpp"
 #include "strandel.h"
 
 namespace strandel::testing {

@@ -16,7 +16,7 @@
 #include "naive_model.hpp"
 #include "placeholders.hpp"
 #include "random_skeleton.hpp"
-#include "scanner.hpp"
+#include "scan/scanner.hpp"
 
 namespace strandel::testing {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "memory_environment.hpp"
 #include "random_skeleton.hpp"
-#include "scanner.hpp"
-#include "text_scan.hpp"
+#include "scan/scanner.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel::testing {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// stdio_environment.cpp - byte sources and sinks over FILE streams, opened in binary mode: the
-// text-mode translation is ours, so that every platform writes the same bytes.
-#include "stdio_environment.hpp"
+// process_environment.cpp - byte sources and sinks over the process's files, all in binary: the
+// text-mode translation is ours, so that every platform writes the same bytes. Standard input and
+// output go through their C streams, which the calling program may share; the skeleton is read
+// and the output files are written through their descriptors.
+#include "io/process_environment.hpp"
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,16 +17,10 @@
 #  include <io.h>
 #  define STRANDEL_ISATTY _isatty
 #  define STRANDEL_FILENO _fileno
-#  define STRANDEL_READ ::_read
-#  define STRANDEL_WRITE ::_write
-#  define STRANDEL_CLOSE ::_close
 #else
 #  include <unistd.h>
 #  define STRANDEL_ISATTY isatty
 #  define STRANDEL_FILENO fileno
-#  define STRANDEL_READ ::read
-#  define STRANDEL_WRITE ::write
-#  define STRANDEL_CLOSE ::close
 #endif
 
 // Large files are read and written on the courier's thread on POSIX systems; a build may leave
@@ -38,8 +32,9 @@
 #    define STRANDEL_COURIER 1
 #  endif
 #endif
+#include "io/descriptors.hpp"
 #if STRANDEL_COURIER
-#  include "courier.hpp"
+#  include "io/courier.hpp"
 #endif
 
 namespace strandel {
@@ -55,7 +50,7 @@ constexpr std::size_t kWorthAThread = 1024 * 1024;
 
 class FileSource final : public ByteSource {
 public:
-    FileSource(std::FILE* f, bool owned, StdioEnvironment* env = nullptr, std::size_t size = 0)
+    FileSource(std::FILE* f, bool owned, ProcessEnvironment* env = nullptr, std::size_t size = 0)
         : f_(f),
           owned_(owned),
           interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0),
@@ -123,9 +118,9 @@ private:
     std::FILE* f_;
     bool owned_;
     bool interactive_;
-    StdioEnvironment* env_;  // for the courier, until asked; none for standard input
-    std::size_t size_;       // the file's size when it was opened, if known
-    std::size_t read_ = 0;   // bytes read here
+    ProcessEnvironment* env_;  // for the courier, until asked; none for standard input
+    std::size_t size_;         // the file's size when it was opened, if known
+    std::size_t read_ = 0;     // bytes read here
 #if STRANDEL_COURIER
     std::shared_ptr<Courier> courier_;  // while it reads the file ahead
 #endif
@@ -160,10 +155,10 @@ private:
 // written by the courier, beside the scanning.
 class DescriptorSink final : public ByteSink {
 public:
-    DescriptorSink(int fd, StdioEnvironment& env) : fd_(fd), env_(env) {}
+    DescriptorSink(int fd, ProcessEnvironment& env) : fd_(fd), env_(env) {}
     ~DescriptorSink() override {
         settle();
-        if (fd_ >= 0) STRANDEL_CLOSE(fd_);
+        if (fd_ >= 0) closeDescriptor(fd_);
     }
     DescriptorSink(const DescriptorSink&) = delete;
     DescriptorSink& operator=(const DescriptorSink&) = delete;
@@ -191,7 +186,7 @@ public:
 
     bool close() override {
         const bool ok = settle();
-        const bool closed = STRANDEL_CLOSE(fd_) == 0;
+        const bool closed = closeDescriptor(fd_);
         fd_ = -1;
         return ok && closed;
     }
@@ -209,7 +204,7 @@ private:
     }
 
     int fd_;
-    StdioEnvironment& env_;
+    ProcessEnvironment& env_;
     std::size_t written_ = 0;  // bytes written here
     bool failed_ = false;      // a write failed; while the courier holds pieces, set under its lock
 #if STRANDEL_COURIER
@@ -219,31 +214,7 @@ private:
 
 }  // namespace
 
-ByteSource::Result readSome(int fd, char* into, std::size_t n) {
-    const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
-    for (;;) {
-        const auto got = STRANDEL_READ(fd, into, piece);
-        if (got >= 0) return {static_cast<std::size_t>(got), false};
-        if (errno != EINTR) return {0, true};
-    }
-}
-
-bool writeAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
-        const auto put = STRANDEL_WRITE(fd, data, piece);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) return false;
-        data += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-std::shared_ptr<Courier> StdioEnvironment::courier() {
+std::shared_ptr<Courier> ProcessEnvironment::courier() {
 #if !STRANDEL_COURIER
     return nullptr;
 #else
@@ -259,11 +230,11 @@ std::shared_ptr<Courier> StdioEnvironment::courier() {
 #endif
 }
 
-StdioEnvironment::StdioEnvironment() : stdout_(std::make_unique<FileSink>(stdout, false)) {}
+ProcessEnvironment::ProcessEnvironment() : stdout_(std::make_unique<FileSink>(stdout, false)) {}
 
-StdioEnvironment::~StdioEnvironment() = default;
+ProcessEnvironment::~ProcessEnvironment() = default;
 
-std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
+std::unique_ptr<ByteSource> ProcessEnvironment::openForReading(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     // Some systems open a directory for reading and only fail at the first read; take it as a
@@ -278,7 +249,7 @@ std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
     return std::make_unique<FileSource>(f, true, this, regular ? static_cast<std::size_t>(st.st_size) : 0);
 }
 
-std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) {
+std::unique_ptr<ByteSink> ProcessEnvironment::createFile(const std::string& name) {
 #if defined(_WIN32)
     const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
@@ -288,11 +259,11 @@ std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) 
     return std::make_unique<DescriptorSink>(fd, *this);
 }
 
-ByteSink& StdioEnvironment::standardOutput() {
+ByteSink& ProcessEnvironment::standardOutput() {
     return *stdout_;
 }
 
-std::unique_ptr<ByteSource> StdioEnvironment::standardInput() {
+std::unique_ptr<ByteSource> ProcessEnvironment::standardInput() {
 #if defined(_WIN32)
     // Standard input is translated like any other input, by us.
     _setmode(_fileno(stdin), _O_BINARY);
@@ -300,15 +271,15 @@ std::unique_ptr<ByteSource> StdioEnvironment::standardInput() {
     return std::make_unique<FileSource>(stdin, false);
 }
 
-void StdioEnvironment::message(std::string_view line) {
+void ProcessEnvironment::message(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void StdioEnvironment::fatal(std::string_view message) {
+void ProcessEnvironment::fatal(std::string_view message) {
     exitWith(message);
 }
 
-void StdioEnvironment::exitWith(std::string_view message) {
+void ProcessEnvironment::exitWith(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::exit(2);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // text_scan.cpp - the fast path's portable level, and the choice among the levels at run time.
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
-#include "text_scan_loop.hpp"
+#include "scan/text_scan_loop.hpp"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #  define STRANDEL_X86 1

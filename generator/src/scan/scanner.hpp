@@ -10,11 +10,11 @@
 #include <optional>
 #include <string_view>
 
-#include "environment.hpp"
-#include "rules.hpp"
+#include "io/environment.hpp"
+#include "io/text_streams.hpp"
+#include "language/rules.hpp"
+#include "scan/text_scan.hpp"
 #include "strandel.h"
-#include "text_scan.hpp"
-#include "text_streams.hpp"
 
 namespace strandel {
 

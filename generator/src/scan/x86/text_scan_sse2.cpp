@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #  include <immintrin.h>
@@ -19,8 +19,8 @@
 #    pragma GCC target("sse2")
 #  endif
 
-#  include "text_scan_loop.hpp"
-#  include "text_scan_x86.hpp"
+#  include "scan/text_scan_loop.hpp"
+#  include "scan/x86/text_scan_x86.hpp"
 
 namespace strandel::text_scan {
 namespace {

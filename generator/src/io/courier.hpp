@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "environment.hpp"
+#include "io/environment.hpp"
 
 namespace strandel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #  include <immintrin.h>
@@ -20,8 +20,8 @@
 #    pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2")
 #  endif
 
-#  include "text_scan_loop.hpp"
-#  include "text_scan_x86.hpp"
+#  include "scan/text_scan_loop.hpp"
+#  include "scan/x86/text_scan_x86.hpp"
 
 namespace strandel::text_scan {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // text_streams.cpp - text-mode reading and writing.
-#include "text_streams.hpp"
+#include "io/text_streams.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "byte_blocks.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel::text_scan {
 namespace {

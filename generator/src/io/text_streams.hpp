@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "byte_blocks.hpp"
-#include "environment.hpp"
+#include "io/environment.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // courier.cpp - the thread that writes output files and reads the skeleton ahead.
-#include "courier.hpp"
+#include "io/courier.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
-#include "stdio_environment.hpp"
+#include "io/descriptors.hpp"
 
 namespace strandel {
 

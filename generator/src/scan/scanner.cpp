@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // scanner.cpp - the skeleton scanner's run loop, buffer and rule actions.
-#include "scanner.hpp"
+#include "scan/scanner.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "automaton.hpp"
-#include "byte_blocks.hpp"
-#include "skeleton.hpp"
+#include "io/skeleton.hpp"
+#include "language/automaton.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 
