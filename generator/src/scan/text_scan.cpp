@@ -52,10 +52,6 @@ struct PortableLanes {
     static bool confirm(const unsigned char* p, std::size_t slot) { return confirmPortable(p, slot); }
 };
 
-void scanPortable(TextRun& run) {
-    scanWith<PortableLanes>(run);
-}
-
 bool processorHas(Level level) {
 #if STRANDEL_X86 && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
@@ -119,7 +115,7 @@ Level best() {
 
 const Functions& functions(Level level) {
     static constexpr Functions kAutomaton{Level::Automaton, nullptr, findStop, copyStoringCrLf};
-    static constexpr Functions kPortable{Level::Portable, scanPortable, findStop, copyStoringCrLf};
+    static constexpr Functions kPortable{Level::Portable, scanWith<PortableLanes>, findStop, copyStoringCrLf};
     switch (level) {
         case Level::Automaton: return kAutomaton;
         case Level::Portable: return kPortable;

@@ -51,14 +51,11 @@ struct Avx2Lanes {
     }
 };
 
-void scanAvx2(TextRun& run) {
-    scanWith<Avx2Lanes>(run);
-}
-
 }  // namespace
 
 const Functions& avx2Functions() {
-    static constexpr Functions kAvx2{Level::Avx2, scanAvx2, findStopBy<Avx2>, copyStoringCrLfBy<Avx2>};
+    static constexpr Functions kAvx2{Level::Avx2, scanWith<Avx2Lanes>, findStopBy<Avx2>,
+                                     copyStoringCrLfBy<Avx2>};
     return kAvx2;
 }
 

@@ -50,10 +50,6 @@ struct Avx512Lanes {
     }
 };
 
-void scanAvx512(TextRun& run) {
-    scanWith<Avx512Lanes>(run);
-}
-
 const unsigned char* findStopAvx512(const unsigned char* p, const unsigned char* end,
                                     const StopBytes& stops) {
     const __m512i s0 = Avx512::splat(stops[0]), s1 = Avx512::splat(stops[1]), s2 = Avx512::splat(stops[2]),
@@ -131,7 +127,8 @@ char* copyStoringCrLfAvx512(char* out, const char* p, const char* end) {
 }  // namespace
 
 const Functions& avx512Functions() {
-    static constexpr Functions kAvx512{Level::Avx512, scanAvx512, findStopAvx512, copyStoringCrLfAvx512};
+    static constexpr Functions kAvx512{Level::Avx512, scanWith<Avx512Lanes>, findStopAvx512,
+                                       copyStoringCrLfAvx512};
     return kAvx512;
 }
 

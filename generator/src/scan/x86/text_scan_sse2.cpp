@@ -54,14 +54,11 @@ struct Sse2Lanes {
     }
 };
 
-void scanSse2(TextRun& run) {
-    scanWith<Sse2Lanes>(run);
-}
-
 }  // namespace
 
 const Functions& sse2Functions() {
-    static constexpr Functions kSse2{Level::Sse2, scanSse2, findStopBy<Sse2>, copyStoringCrLfBy<Sse2>};
+    static constexpr Functions kSse2{Level::Sse2, scanWith<Sse2Lanes>, findStopBy<Sse2>,
+                                     copyStoringCrLfBy<Sse2>};
     return kSse2;
 }
 
