@@ -48,6 +48,7 @@ namespace {
 constexpr std::size_t kWorthAThread = 1024 * 1024;
 #endif
 
+// The skeleton, read through its descriptor, or standard input, through its C stream.
 class FileSource final : public ByteSource {
 public:
     FileSource(std::FILE* f, bool owned, ProcessEnvironment* env = nullptr, std::size_t size = 0)
@@ -126,27 +127,13 @@ private:
 #endif
 };
 
-class FileSink final : public ByteSink {
+// Standard output, through its C stream: the calling program may have written to it, and may go
+// on after the call, so the bytes keep the stream's order, and the stream stays open.
+class StandardOutputSink final : public ByteSink {
 public:
-    FileSink(std::FILE* f, bool owned) : f_(f), owned_(owned) {}
-    ~FileSink() override {
-        if (owned_ && f_) std::fclose(f_);
-    }
-    FileSink(const FileSink&) = delete;
-    FileSink& operator=(const FileSink&) = delete;
-
-    bool write(const char* data, std::size_t n) override { return std::fwrite(data, 1, n, f_) == n; }
-    bool flush() override { return std::fflush(f_) == 0; }
-    bool close() override {
-        if (!owned_) return flush();
-        const bool ok = std::fclose(f_) == 0;
-        f_ = nullptr;
-        return ok;
-    }
-
-private:
-    std::FILE* f_;
-    bool owned_;
+    bool write(const char* data, std::size_t n) override { return std::fwrite(data, 1, n, stdout) == n; }
+    bool flush() override { return std::fflush(stdout) == 0; }
+    bool close() override { return flush(); }
 };
 
 // An output file, written straight through its descriptor: the text-mode output buffers already,
@@ -230,7 +217,7 @@ std::shared_ptr<Courier> ProcessEnvironment::courier() {
 #endif
 }
 
-ProcessEnvironment::ProcessEnvironment() : stdout_(std::make_unique<FileSink>(stdout, false)) {}
+ProcessEnvironment::ProcessEnvironment() : stdout_(std::make_unique<StandardOutputSink>()) {}
 
 ProcessEnvironment::~ProcessEnvironment() = default;
 
