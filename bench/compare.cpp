@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // compare.cpp - the whole-process comparison: the library through its C caller, the flex peers and
 // the two copy limits (cat to a file, and a plain read/write copy) on the same synthetic
-// skeletons, in alternating runs, printed as one table.
+// skeletons, in alternating runs, printed as one table; then, for each variant of the caller
+// given (--variant LABEL=PATH, the same C caller built another way or from another revision),
+// how it compares with the first variant: an A/B of the variants' wall and CPU times.
 //
 //   strandel_compare --measure PATH --caller PATH --flex-cf PATH --flex PATH --copy PATH
-//                    [--sizes 1,64] [--kinds plain,dense,files,long-line] [--runs 5] [--limit 10]
-//                    [--dir DIR] [--keep]
+//                    [--variant LABEL=PATH ...] [--sizes 1,64] [--kinds plain,dense,files,long-line]
+//                    [--runs 5] [--limit 10] [--dir DIR] [--keep]
 #include <fcntl.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,7 @@ struct Options {
     std::string flexCf;
     std::string flexDefault;
     std::string copy;
+    std::vector<std::pair<std::string, std::string>> variants;  // label, program
     std::vector<std::size_t> sizesMb{1, 64};
     std::vector<SkeletonKind> kinds{kAllKinds.begin(), kAllKinds.end()};
     int runs = 5;
@@ -50,7 +54,20 @@ struct Options {
 // The values every program gets: the caller's and the peers' six arguments.
 const std::vector<std::string> kValues{"Ledger Report", "ledgr", "Fortran", "f90", "inc", "md"};
 
-enum class Role { Ours, PeerFull, PeerDefault, CopyLimit, UserCopy };
+enum class Role { Ours, PeerFull, PeerDefault, CopyLimit, UserCopy, Variant };
+
+// The label of each fixed subject, by which its figures are found.
+std::string labelOf(Role role) {
+    switch (role) {
+        case Role::Ours: return "strandel (caller)";
+        case Role::PeerFull: return "flex -Cf";
+        case Role::PeerDefault: return "flex default";
+        case Role::CopyLimit: return "cat > file";
+        case Role::UserCopy: return "read/write copy";
+        case Role::Variant: break;
+    }
+    return "?";
+}
 
 struct Subject {
     Role role;
@@ -73,24 +90,42 @@ struct Figures {
     double sysMs;
     double maxRssMb;
     bool timedOut;  // the figures are what the run had reached when it was killed
+    // The run-to-run spread: the interquartile range of the wall and of the CPU time (user +
+    // system) over the rounds.
+    double wallSpreadMs = 0;
+    double cpuMs = 0;
+    double cpuSpreadMs = 0;
 };
 
-double median(std::vector<double> v) {
+// The q-quantile of v, interpolated between the two samples around it.
+double quantile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * static_cast<double>(v.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - static_cast<double>(below));
+}
+
+double median(const std::vector<double>& v) {
+    return quantile(v, 0.5);
+}
+
+double interquartile(const std::vector<double>& v) {
+    return quantile(v, 0.75) - quantile(v, 0.25);
 }
 
 Figures medians(const std::vector<Sample>& samples) {
-    std::vector<double> wall, user, sys, rss;
+    std::vector<double> wall, user, sys, rss, cpu;
     for (const Sample& s : samples) {
-        if (s.timedOut) return {s.wallMs, s.userMs, s.sysMs, s.maxRssMb, true};
+        if (s.timedOut) return {s.wallMs, s.userMs, s.sysMs, s.maxRssMb, true, 0, s.userMs + s.sysMs, 0};
         wall.push_back(s.wallMs);
         user.push_back(s.userMs);
         sys.push_back(s.sysMs);
         rss.push_back(s.maxRssMb);
+        cpu.push_back(s.userMs + s.sysMs);
     }
-    return {median(wall), median(user), median(sys), median(rss), false};
+    return {median(wall), median(user),        median(sys), median(rss),
+            false,        interquartile(wall), median(cpu), interquartile(cpu)};
 }
 
 std::vector<std::string> splitList(const std::string& list) {
@@ -105,7 +140,8 @@ std::vector<std::string> splitList(const std::string& list) {
     std::cerr
         << "strandel_compare: " << problem
         << "\nusage: strandel_compare --measure PATH --caller PATH --flex-cf PATH --flex PATH --copy PATH\n"
-           "                        [--sizes 1,64] [--kinds plain,dense,files,long-line] [--runs 5]\n"
+           "                        [--variant LABEL=PATH ...] [--sizes 1,64]\n"
+           "                        [--kinds plain,dense,files,long-line] [--runs 5]\n"
            "                        [--limit 10] [--dir DIR] [--keep]\n";
     std::exit(64);
 }
@@ -128,6 +164,11 @@ Options parse(int argc, char** argv) {
             o.flexDefault = value();
         } else if (a == "--copy") {
             o.copy = value();
+        } else if (a == "--variant") {
+            const std::string v = value();
+            const std::size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) usage("--variant takes LABEL=PATH");
+            o.variants.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "--sizes") {
             o.sizesMb.clear();
             for (const std::string& s : splitList(value())) o.sizesMb.push_back(std::stoul(s));
@@ -155,6 +196,7 @@ Options parse(int argc, char** argv) {
     // The programs run in directories of their own.
     for (std::string* program : {&o.measure, &o.caller, &o.flexCf, &o.flexDefault, &o.copy})
         *program = std::filesystem::absolute(*program).string();
+    for (auto& [label, program] : o.variants) program = std::filesystem::absolute(program).string();
     if (o.runs < 1 || o.sizesMb.empty() || o.kinds.empty()) usage("nothing to run");
     if (o.limitSeconds == 0) usage("--limit must be at least 1");
     return o;
@@ -180,12 +222,17 @@ class Bench {
 public:
     Bench(Options options, fs::path scratch) : o_(std::move(options)), scratch_(std::move(scratch)) {
         subjects_ = {
-            {Role::Ours, "strandel (caller)", withValues(o_.caller), "stdout"},
-            {Role::PeerFull, "flex -Cf", withValues(o_.flexCf), "stdout"},
-            {Role::PeerDefault, "flex default", withValues(o_.flexDefault), "stdout"},
-            {Role::CopyLimit, "cat > file", {"cat", "skels/template.skl"}, "copy"},
-            {Role::UserCopy, "read/write copy", {o_.copy, "skels/template.skl"}, "copy"},
+            {Role::Ours, labelOf(Role::Ours), withValues(o_.caller), "stdout"},
+            {Role::PeerFull, labelOf(Role::PeerFull), withValues(o_.flexCf), "stdout"},
+            {Role::PeerDefault, labelOf(Role::PeerDefault), withValues(o_.flexDefault), "stdout"},
+            {Role::CopyLimit, labelOf(Role::CopyLimit), {"cat", "skels/template.skl"}, "copy"},
+            {Role::UserCopy, labelOf(Role::UserCopy), {o_.copy, "skels/template.skl"}, "copy"},
         };
+        for (const auto& [label, program] : o_.variants) {
+            for (const Subject& s : subjects_)
+                if (s.label == label) throw std::runtime_error("two programs are labelled " + label);
+            subjects_.push_back({Role::Variant, label, withValues(program), "stdout"});
+        }
         for (const Subject& s : subjects_) fs::create_directories(runDir(s) / "skels");
     }
 
@@ -205,7 +252,7 @@ public:
     // One skeleton, every subject, o_.runs rounds; each round starts with the next subject so
     // that none always runs first after the skeleton was written. A program killed for taking
     // too long is not run again on the same skeleton.
-    std::map<Role, Figures> measure(SkeletonKind kind, std::size_t mb) {
+    std::map<std::string, Figures> measure(SkeletonKind kind, std::size_t mb) {
         const fs::path skeleton =
             scratch_ / (std::string(kindName(kind)) + "-" + std::to_string(mb) + "MiB.skl");
         {
@@ -216,21 +263,21 @@ public:
             if (!out) throw std::runtime_error("cannot write " + skeleton.string());
         }
         for (const Subject& s : subjects_) link(s, skeleton);
-        std::map<Role, std::vector<Sample>> samples;
+        std::map<std::string, std::vector<Sample>> samples;
         for (int r = 0; r < o_.runs; ++r)
             for (std::size_t i = 0; i < subjects_.size(); ++i) {
                 const Subject& s = subjects_[(i + static_cast<std::size_t>(r)) % subjects_.size()];
-                std::vector<Sample>& mine = samples[s.role];
+                std::vector<Sample>& mine = samples[s.label];
                 if (!mine.empty() && mine.back().timedOut) continue;
                 mine.push_back(run(s));
                 if (r == 0 && s.role == Role::PeerFull && !mine.back().timedOut &&
-                    !samples[Role::Ours].back().timedOut)
+                    !samples[labelOf(Role::Ours)].back().timedOut)
                     checkSameFiles(kind, mb);
             }
         for (const Subject& s : subjects_) clean(s);
         if (!o_.keep) fs::remove(skeleton);
-        std::map<Role, Figures> result;
-        for (const auto& [role, list] : samples) result[role] = medians(list);
+        std::map<std::string, Figures> result;
+        for (const auto& [label, list] : samples) result[label] = medians(list);
         return result;
     }
 
@@ -328,7 +375,7 @@ std::string fixed(double v, int decimals) {
 struct Row {
     SkeletonKind kind;
     std::size_t mb;
-    std::map<Role, Figures> figures;
+    std::map<std::string, Figures> figures;
 };
 
 // A figure from a killed run is only a bound: ">" or "<" in front says which way.
@@ -337,15 +384,15 @@ std::string shown(double v, int decimals, char bound = 0) {
 }
 
 void printTable(const std::vector<Subject>& subjects, const std::vector<Row>& rows, const Figures& empty) {
-    const char* const layout = "%-10s %5s  %-18s %10s %8s %8s %8s %8s %8s %8s %9s %9s\n";
-    std::printf(layout, "skeleton", "MiB", "program", "median ms", "user ms", "sys ms", "MiB/s", "x flexCf",
-                "x cat", "x copy", "peak MiB", "vs empty");
+    const char* const layout = "%-10s %5s  %-22s %10s %7s %8s %8s %8s %7s %8s %8s %8s %8s %9s %9s\n";
+    std::printf(layout, "skeleton", "MiB", "program", "median ms", "IQR", "user ms", "sys ms", "cpu ms",
+                "IQR", "MiB/s", "x flexCf", "x cat", "x copy", "peak MiB", "vs empty");
     for (const Row& row : rows) {
-        const Figures& full = row.figures.at(Role::PeerFull);
-        const Figures& cat = row.figures.at(Role::CopyLimit);
-        const Figures& copy = row.figures.at(Role::UserCopy);
+        const Figures& full = row.figures.at(labelOf(Role::PeerFull));
+        const Figures& cat = row.figures.at(labelOf(Role::CopyLimit));
+        const Figures& copy = row.figures.at(labelOf(Role::UserCopy));
         for (const Subject& s : subjects) {
-            const Figures& f = row.figures.at(s.role);
+            const Figures& f = row.figures.at(s.label);
             const char slower = f.timedOut ? '>' : 0;
             const char faster = f.timedOut ? '<' : 0;
             // This program's time over another's: a bound when either was killed.
@@ -356,16 +403,18 @@ void printTable(const std::vector<Subject>& subjects, const std::vector<Row>& ro
             const std::string above =
                 s.role == Role::Ours ? shown(f.maxRssMb - empty.maxRssMb, 2, slower) : "";
             std::printf(layout, std::string(kindName(row.kind)).c_str(), std::to_string(row.mb).c_str(),
-                        s.label.c_str(), shown(f.wallMs, 1, slower).c_str(),
+                        s.label.c_str(), shown(f.wallMs, 1, slower).c_str(), fixed(f.wallSpreadMs, 1).c_str(),
                         shown(f.userMs, 1, slower).c_str(), shown(f.sysMs, 1, slower).c_str(),
+                        shown(f.cpuMs, 1, slower).c_str(), fixed(f.cpuSpreadMs, 1).c_str(),
                         shown(static_cast<double>(row.mb) * 1000 / f.wallMs, 0, faster).c_str(),
                         ratio(full).c_str(), ratio(cat).c_str(), ratio(copy).c_str(),
                         shown(f.maxRssMb, 2, slower).c_str(), above.c_str());
         }
     }
-    std::printf(layout, "empty", "0", "strandel (caller)", fixed(empty.wallMs, 1).c_str(),
-                fixed(empty.userMs, 1).c_str(), fixed(empty.sysMs, 1).c_str(), "", "", "", "",
-                fixed(empty.maxRssMb, 2).c_str(), "");
+    std::printf(layout, "empty", "0", labelOf(Role::Ours).c_str(), fixed(empty.wallMs, 1).c_str(),
+                fixed(empty.wallSpreadMs, 1).c_str(), fixed(empty.userMs, 1).c_str(),
+                fixed(empty.sysMs, 1).c_str(), fixed(empty.cpuMs, 1).c_str(),
+                fixed(empty.cpuSpreadMs, 1).c_str(), "", "", "", "", fixed(empty.maxRssMb, 2).c_str(), "");
 }
 
 constexpr std::size_t kGoalMb = 64;
@@ -384,15 +433,10 @@ constexpr std::array<SpeedGoal, 4> kSpeedGoals{{
     {SkeletonKind::Files, Role::PeerFull, 4},
 }};
 
-void printGoals(const std::vector<Subject>& subjects, const std::vector<Row>& rows, const Figures& empty) {
+void printGoals(const std::vector<Row>& rows, const Figures& empty) {
     std::printf("\ngoals (library through the caller; throughput from %zu MiB up):\n", kGoalMb);
-    const auto label = [&subjects](Role role) {
-        for (const Subject& s : subjects)
-            if (s.role == role) return s.label;
-        return std::string("?");
-    };
     for (const Row& row : rows) {
-        const Figures& ours = row.figures.at(Role::Ours);
+        const Figures& ours = row.figures.at(labelOf(Role::Ours));
         // A run of ours that had to be killed meets nothing.
         const auto verdict = [&ours](bool met) { return met && !ours.timedOut ? "met" : "NOT met"; };
         const std::string what = std::string(kindName(row.kind)) + " " + std::to_string(row.mb) + " MiB";
@@ -400,8 +444,8 @@ void printGoals(const std::vector<Subject>& subjects, const std::vector<Row>& ro
         if (row.mb >= kGoalMb)
             for (const SpeedGoal& goal : kSpeedGoals) {
                 if (goal.kind != row.kind) continue;
-                const double x = row.figures.at(goal.against).wallMs / ours.wallMs;
-                const std::string against = label(goal.against);
+                const double x = row.figures.at(labelOf(goal.against)).wallMs / ours.wallMs;
+                const std::string against = labelOf(goal.against);
                 const std::string bound = "(>= " + shown(goal.least, goal.least < 1 ? 1 : 0) + ")";
                 std::printf("  %-20s throughput  %6.2f x %-16s %-12s %s\n", what.c_str(), x, against.c_str(),
                             bound.c_str(), verdict(x >= goal.least));
@@ -412,6 +456,35 @@ void printGoals(const std::vector<Subject>& subjects, const std::vector<Row>& ro
                         "(<= +4 MiB)", verdict(above <= 4));
         }
     }
+}
+
+// Each variant against the first: the ratio of the medians, and whether the difference stands out
+// of the run-to-run spread, that is, exceeds the larger of the two interquartile ranges.
+void printVariants(const std::vector<Subject>& subjects, const std::vector<Row>& rows) {
+    std::vector<const Subject*> variants;
+    for (const Subject& s : subjects)
+        if (s.role == Role::Variant) variants.push_back(&s);
+    if (variants.size() < 2) return;
+    const Subject& a = *variants.front();
+    std::printf(
+        "\nA/B against %s (time over its time; beyond the spread: the difference of the medians\n"
+        "exceeds the larger interquartile range of the two):\n",
+        a.label.c_str());
+    const auto verdict = [](double mine, double base, double spread) {
+        if (std::abs(mine - base) <= spread) return "within the spread";
+        return mine < base ? "faster beyond the spread" : "slower beyond the spread";
+    };
+    for (const Row& row : rows)
+        for (std::size_t v = 1; v < variants.size(); ++v) {
+            const Figures& base = row.figures.at(a.label);
+            const Figures& f = row.figures.at(variants[v]->label);
+            const std::string what = std::string(kindName(row.kind)) + " " + std::to_string(row.mb) + " MiB";
+            std::printf("  %-18s %-22s wall %5.3f (%s)  cpu %5.3f (%s)\n", what.c_str(),
+                        variants[v]->label.c_str(), f.wallMs / base.wallMs,
+                        verdict(f.wallMs, base.wallMs, std::max(f.wallSpreadMs, base.wallSpreadMs)),
+                        f.cpuMs / base.cpuMs,
+                        verdict(f.cpuMs, base.cpuMs, std::max(f.cpuSpreadMs, base.cpuSpreadMs)));
+        }
 }
 
 }  // namespace
@@ -440,7 +513,8 @@ int main(int argc, char** argv) {
                 rows.push_back({kind, mb, bench.measure(kind, mb)});
             }
         printTable(bench.subjects(), rows, empty);
-        printGoals(bench.subjects(), rows, empty);
+        printGoals(rows, empty);
+        printVariants(bench.subjects(), rows);
         if (!o.keep) fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "strandel_compare: %s\n", e.what());

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "environment.hpp"
-#include "scanner.hpp"
+#include "io/environment.hpp"
+#include "scan/scanner.hpp"
 #include "skeletons.hpp"
 
 namespace strandel::bench {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "codepage.hpp"
+#include "io/process_environment.hpp"
+#include "io/skeleton.hpp"
+#include "language/record.hpp"
 #include "plan.hpp"
-#include "record.hpp"
-#include "skeleton.hpp"
-#include "stdio_environment.hpp"
 #include "strandel.h"
 
 #if defined(_WIN32)
@@ -422,7 +422,7 @@ int run(const std::vector<std::string>& args) {
     }
     // Without its skeleton the library would read standard input instead; a script wants to hear
     // that the skeleton is missing.
-    strandel::StdioEnvironment env;
+    strandel::ProcessEnvironment env;
     std::unique_ptr<strandel::ByteSource> skeleton = env.openForReading(strandel::kSkeletonPath);
     if (!skeleton) {
         std::fputs(strandel::couldNotOpen(strandel::kSkeletonPath).c_str(), stderr);
@@ -483,6 +483,6 @@ int main(int argc, char** argv) {
     try {
         return run(args);
     } catch (const std::exception& e) {
-        strandel::StdioEnvironment::exitWith(std::string(kProgram) + ": " + e.what());
+        strandel::ProcessEnvironment::exitWith(std::string(kProgram) + ": " + e.what());
     }
 }

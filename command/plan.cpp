@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "scanner.hpp"
-#include "stdio_environment.hpp"
+#include "io/process_environment.hpp"
+#include "scan/scanner.hpp"
 
 namespace command {
 
@@ -49,7 +49,7 @@ public:
     std::unique_ptr<strandel::ByteSource> standardInput() override { return std::make_unique<NoInput>(); }
     void message(std::string_view line) override { plan_.messages.emplace_back(line); }
     [[noreturn]] void fatal(std::string_view message) override {
-        strandel::StdioEnvironment::exitWith(message);
+        strandel::ProcessEnvironment::exitWith(message);
     }
 
 private:

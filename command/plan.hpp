@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "environment.hpp"
+#include "io/environment.hpp"
 #include "strandel.h"
 
 namespace command {

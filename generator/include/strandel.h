@@ -53,8 +53,23 @@ typedef struct MYTPLOPTS {
 } MYTPLOPTS;
 
 /* Expands the skeleton .//skels//template.skl of the current directory into the files it names,
- * filling placeholders from opts. Returns 0 once the skeleton has been read to its end, 1 when a
- * later call in the same process finds no skeleton. Not re-entrant; one thread at a time. */
+ * filling placeholders from opts. What a host must know:
+ *
+ * - Return value: 0 once the skeleton has been read to its end, also when output files could not
+ *   be opened or written (each is reported on standard error, "could not open NAME" or "could not
+ *   write NAME", and the call goes on); 1 when a later call finds no skeleton.
+ * - A fatal error (the skeleton cannot be read, memory runs out) is written to standard error and
+ *   ends the host process with exit status 2; the call does not return.
+ * - The first call that finds no skeleton reads the skeleton from standard input instead, to its
+ *   end; a later one reads nothing and returns 1.
+ * - Calls carry state: a second call goes on where the first left off (inside a file directive's
+ *   line, say), and writes to the output file the first one last opened, which stays open between
+ *   calls (flushed) until a directive opens the next one or the process ends.
+ * - Not thread-safe: two calls at the same time, from two threads, are undefined behaviour; they
+ *   are not detected or refused. Call from one thread at a time.
+ * - On POSIX systems a call whose skeleton has a megabyte or more left after its first read, or
+ *   that writes a megabyte or more to one output file, starts a second thread to read and write
+ *   beside the scanning; the thread ends before the call returns. On Windows there is none. */
 STRANDEL_API int32_t STRANDEL_CALL vdgentemplate(MYTPLOPTS opts);
 
 #ifdef __cplusplus

@@ -17,11 +17,8 @@
 //   7       fill byte
 //   8-15    read sizes, taken in turn: 0 as many as asked, 1-191 that many bytes,
 //           192-255 (code - 191) * 128 bytes
-//   16      lending: 0 the source never lends; else blocks of the read sizes are lent with
-//           room before them, of 1-127 bytes, or for 128-255 (code - 127) * 64 bytes
-//   17      bit k set: the lends k, k + 8, ... find nothing ready, and the scanner reads instead
-//   18-111  the MYTPLOPTS record, byte for byte (fields without a NUL, bytes after the NUL)
-//   112-    the skeleton
+//   16-109  the MYTPLOPTS record, byte for byte (fields without a NUL, bytes after the NUL)
+//   110-    the skeleton
 #pragma once
 
 #include <algorithm>
@@ -36,7 +33,7 @@
 
 namespace strandel::fuzz {
 
-inline constexpr std::size_t kHeader = 18;
+inline constexpr std::size_t kHeader = 16;
 
 struct Case {
     bool interactive = false;
@@ -46,8 +43,6 @@ struct Case {
     std::uint8_t salt = 0;
     std::uint8_t levelPick = 0;  // 0 the best level, then the next lower ones in turn
     std::vector<std::size_t> blocks;
-    std::size_t lendRoom = 0;  // 0: no lending
-    std::uint8_t lendRefused = 0;
     MYTPLOPTS record{};
     std::vector<std::string> streams;  // one per run
 };
@@ -68,8 +63,6 @@ inline Case decode(const std::uint8_t* data, std::size_t size) {
     c.salt = h[1];
     c.levelPick = h[0] >> 6;
     for (std::size_t i = 8; i < 16; ++i) c.blocks.push_back(blockSize(h[i]));
-    c.lendRoom = h[16] < 128 ? h[16] : std::size_t(h[16] - 127) * 64;
-    c.lendRefused = h[17];
     const std::size_t recordEnd = kHeader + sizeof(MYTPLOPTS);
     if (size > kHeader) std::memcpy(&c.record, data + kHeader, std::min(size, recordEnd) - kHeader);
     std::string skeleton;

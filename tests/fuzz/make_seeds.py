@@ -27,10 +27,9 @@ def record(*values, after=b"\xab"):
 PLAIN = record(b"Alpha Beta", b"ab", b"Cobol", b"cbl", b"ext", b"txt")
 
 
-def seed(skeleton, flags=0, salt=0, split=0, at=0, run=0, fill=b"x", blocks=(0,) * 8, rec=PLAIN,
-         lend_room=0, lend_refused=0):
+def seed(skeleton, flags=0, salt=0, split=0, at=0, run=0, fill=b"x", blocks=(0,) * 8, rec=PLAIN):
     blocks = tuple(blocks) + (0,) * (8 - len(blocks))
-    header = struct.pack(">BBHHBc8BBB", flags, salt, split, at, run, fill, *blocks, lend_room, lend_refused)
+    header = struct.pack(">BBHHBc8B", flags, salt, split, at, run, fill, *blocks)
     return header + rec + skeleton
 
 
@@ -74,11 +73,6 @@ SEEDS = {
     "open-and-write-failures": seed(b"+File:.a\none\n+File:.b\ntwo\n+File:.c.d\nthree\n+File:.e\n",
                                     UNOPENABLE | UNWRITABLE, salt=7),
     "empty": seed(b""),
-    "lent-whole": seed(EVERY_TOKEN, blocks=(0,), lend_room=255),
-    "lent-tokens-cut-past-the-room": seed(EVERY_TOKEN, blocks=(3, 5, 1), lend_room=4, lend_refused=0b01001001),
-    "lent-cr-lf-and-ctrl-z": seed(b"a\r\nb\r\r\n\r\x1a@TEMPLATE_NAME@", blocks=(1, 2, 1, 3), lend_room=1,
-                                  lend_refused=0b00100100),
-    "lent-read-fails": seed(b"+File:.x\nsaved @TEMPLATE_NA", LAST_READ_FAILS, blocks=(4,), lend_room=8),
 }
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@
 
 #include "fuzz_case.hpp"
 #include "memory_environment.hpp"
-#include "scanner.hpp"
+#include "scan/scanner.hpp"
 
 namespace {
 
@@ -41,9 +41,8 @@ Observed runReal(const Case& c) {
         scanner.setRecord(c.record);
         for (std::size_t i = 0; i < c.streams.size(); ++i) {
             const bool last = i + 1 == c.streams.size();
-            scanner.setInput(
-                std::make_unique<MemorySource>(c.streams[i], c.blocks, c.interactive, last && c.lastReadFails,
-                                               strandel::testing::Lending{c.lendRoom, c.lendRefused}));
+            scanner.setInput(std::make_unique<MemorySource>(c.streams[i], c.blocks, c.interactive,
+                                                            last && c.lastReadFails));
             try {
                 if (scanner.run() != 0) {
                     std::fprintf(stderr, "run returned non-zero\n");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "automaton.hpp"
+#include "language/automaton.hpp"
 
 namespace strandel::automaton {
 namespace {

@@ -1,43 +1,23 @@
 // SPDX-License-Identifier: MIT
-// byte_blocks_test.cpp - the block helpers against plain byte loops, for the portable and the SSE2
-// versions alike, at every length, position and alignment that matters for 16-byte blocks.
+// byte_blocks_test.cpp - the block helpers against plain byte loops, text mode's search and copy
+// at every level this processor runs, at every length, position and alignment that matters for
+// blocks of 16 to 64 bytes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "byte_blocks.hpp"
+#include "scan/byte_blocks.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel {
 namespace {
 
-using FindStop = const unsigned char* (*)(const unsigned char*, const unsigned char*, const StopBytes&);
-using CopyCrLf = char* (*)(char*, const char*, const char*);
-
-struct FindStopVersion {
-    const char* name;
-    FindStop find;
-};
-
-std::vector<FindStopVersion> findStopVersions() {
-    std::vector<FindStopVersion> v{{"words", detail::findStopByWords}, {"default", findStop}};
-#if STRANDEL_HAVE_SSE2
-    v.push_back({"sse2", detail::findStopBySse2});
-#endif
-    return v;
-}
-
-struct CopyVersion {
-    const char* name;
-    CopyCrLf copy;
-};
-
-std::vector<CopyVersion> copyVersions() {
-    std::vector<CopyVersion> v{{"lines", detail::copyStoringCrLfByLines}, {"default", copyStoringCrLf}};
-#if STRANDEL_HAVE_SSE2
-    v.push_back({"sse2", detail::copyStoringCrLfBySse2});
-#endif
-    return v;
+// Every level's search and copy: the portable ones (the automaton's and the portable level's)
+// and each instruction set's.
+std::vector<text_scan::Level> levels() {
+    const auto l = text_scan::supportedLevels();
+    return {l.begin(), l.end()};
 }
 
 const unsigned char* findStopByBytes(const unsigned char* p, const unsigned char* end,
@@ -60,7 +40,7 @@ unsigned char filler(const StopBytes& stops, std::size_t i) {
 }
 
 TEST(FindStop, FindsTheFirstStopAtEveryPositionAndAlignment) {
-    for (const FindStopVersion& version : findStopVersions())
+    for (const text_scan::Level level : levels())
         for (const StopBytes& stops : kStopSets)
             for (std::size_t offset = 0; offset < 16; ++offset)
                 for (std::size_t length = 0; length <= 80; ++length) {
@@ -69,15 +49,16 @@ TEST(FindStop, FindsTheFirstStopAtEveryPositionAndAlignment) {
                     const unsigned char* begin = block.data() + offset;
                     const unsigned char* end = begin + length;
                     block.back() = stops[0];  // a stop past the end must not be found
-                    EXPECT_EQ(version.find(begin, end, stops), end)
-                        << version.name << " none, length " << length;
+                    EXPECT_EQ(text_scan::functions(level).find(begin, end, stops), end)
+                        << text_scan::levelName(level) << " none, length " << length;
                     for (std::size_t at = 0; at < length; ++at) {
                         std::vector<unsigned char> with = block;
                         with[offset + at] = stops[at % 4];
                         if (at + 3 < length) with[offset + at + 3] = stops[(at + 1) % 4];  // a later one too
                         const unsigned char* b = with.data() + offset;
-                        EXPECT_EQ(version.find(b, b + length, stops), findStopByBytes(b, b + length, stops))
-                            << version.name << " length " << length << " stop at " << at;
+                        EXPECT_EQ(text_scan::functions(level).find(b, b + length, stops),
+                                  findStopByBytes(b, b + length, stops))
+                            << text_scan::levelName(level) << " length " << length << " stop at " << at;
                     }
                 }
 }
@@ -115,15 +96,15 @@ TEST(CopyStoringCrLf, EveryLfBecomesCrLfAndNothingElseChanges) {
             if (at + 1 < length) text[length - 1] = '\n';
             inputs.push_back(text);
         }
-    for (const CopyVersion& version : copyVersions())
+    for (const text_scan::Level level : levels())
         for (const std::string& in : inputs) {
             std::vector<char> out(2 * in.size() + 1, '#');
-            char* end = version.copy(out.data(), in.data(), in.data() + in.size());
-            EXPECT_EQ(std::string(out.data(), end), crLfByBytes(in)) << version.name;
+            char* end = text_scan::functions(level).copy(out.data(), in.data(), in.data() + in.size());
+            EXPECT_EQ(std::string(out.data(), end), crLfByBytes(in)) << text_scan::levelName(level);
             const char* const outEnd = out.data() + out.size();
             EXPECT_EQ(std::string(static_cast<const char*>(end), outEnd),
                       std::string(static_cast<std::size_t>(outEnd - end), '#'))
-                << version.name << ": wrote past its own end";
+                << text_scan::levelName(level) << ": wrote past its own end";
         }
 }
 
@@ -134,23 +115,6 @@ TEST(CopyShort, CopiesExactlyTheBytesAskedFor) {
         copyShort(out.data() + 4, source.data() + 1, n);
         EXPECT_EQ(out, std::string(4, '#') + source.substr(1, n) + std::string(20 - n, '#')) << n;
     }
-}
-
-using AnyLf = bool (*)(const char*, std::size_t);
-
-TEST(AnyLfInShort, LooksAtTheFirstNBytesOnly) {
-    std::vector<std::pair<const char*, AnyLf>> versions{{"bytes", detail::anyLfByBytes},
-                                                        {"default", anyLfInShort}};
-#if STRANDEL_HAVE_SSE2
-    versions.emplace_back("sse2", detail::anyLfBySse2);
-#endif
-    for (const auto& [name, anyLf] : versions)
-        for (std::size_t n = 0; n < 16; ++n)
-            for (std::size_t at = 0; at < 16; ++at) {
-                std::string block(16, 'x');
-                block[at] = '\n';
-                EXPECT_EQ(anyLf(block.data(), n), at < n) << name << " n " << n << " LF at " << at;
-            }
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "courier.hpp"
 #include "first_difference.hpp"
+#include "io/courier.hpp"
 #include "process.hpp"
 
 namespace strandel::testing {
@@ -106,46 +106,6 @@ TEST(Courier, ReadsAheadAgainAfterBlocksAreTakenWithoutWakingIt) {
     ::close(changer);
     ::close(fd);
     EXPECT_EQ(firstDifference(got, std::string(2 * ring, 'a')), "");
-}
-
-// A block lent stays as it was read while the thread fills the rest of the ring, however long
-// the borrower keeps it, and the room before it is the borrower's to write: bytes in the room
-// must not show up in the blocks lent later. Lends that find nothing ready are made up for by
-// reads, as the scanner does.
-TEST(Courier, LendsBlocksThatTheThreadLeavesAlone) {
-    TempDir dir;
-    const std::string text = numbered(6'000'000);
-    writeFile(dir.path() / "in", text);
-    const int fd = ::open((dir.path() / "in").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    std::string got;
-    std::size_t lent = 0;
-    {
-        Courier courier;
-        courier.readAhead(fd);
-        std::vector<char> buffer(Courier::kReadBlock);
-        for (int call = 0;; ++call) {
-            const ByteSource::Lent block = courier.lend();
-            if (block.data == nullptr) {
-                const ByteSource::Result r = courier.read(buffer.data(), buffer.size());
-                ASSERT_FALSE(r.failed);
-                if (r.count == 0) break;
-                got.append(buffer.data(), r.count);
-                continue;
-            }
-            ++lent;
-            const std::string seen(block.data, block.size);
-            std::memset(block.data - Courier::kLendRoom, '#', Courier::kLendRoom);
-            if (call % 3 == 0) usleep(5'000);  // long enough for the thread to fill every other block
-            ASSERT_EQ(std::string_view(block.data, block.size), seen) << "block " << lent;
-            got += seen;
-            courier.giveBack();
-        }
-        courier.stopReading();
-    }
-    ::close(fd);
-    EXPECT_GT(lent, 0U);
-    EXPECT_EQ(firstDifference(got, text), "");
 }
 
 TEST(Courier, WritesPiecesInOrder) {

@@ -3,8 +3,8 @@
 // the process's scanner, by name, before the first call.
 #include <string_view>
 
-#include "process_scanner.hpp"
-#include "text_scan.hpp"
+#include "library/process_scanner.hpp"
+#include "scan/text_scan.hpp"
 
 extern "C" int strandel_caller_set_level(const char* name) {
     for (const strandel::text_scan::Level level : strandel::text_scan::kLevels)

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -16,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "environment.hpp"
+#include "io/environment.hpp"
 #include "strandel.h"
 
 namespace strandel::testing {
@@ -26,51 +24,22 @@ struct FatalExit {
     std::string message;
 };
 
-// How a MemorySource lends its bytes, if it does.
-struct Lending {
-    std::size_t room = 0;      // before each block lent; 0: the source never lends
-    std::uint8_t refused = 0;  // bit k set: the lend calls k, k + 8, ... find nothing ready
-};
-
 // Serves data in reads of at most `block` bytes (0: as many as asked), then the end, or a
 // failure in place of the end. Given several block sizes, the reads take them in turn, so that
 // line ends, Ctrl-Z and tokens can be made to fall across any read boundary.
-//
-// Lending, the blocks lent take the same sizes in turn (0: the rest of the data). Each is a copy
-// of its own, exactly as large as its bytes and the room before them, freed when given back, so
-// that a memory checker sees a borrower that reaches past either end or keeps it too long.
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string data, std::size_t block = 0, bool interactive = false,
-                          bool failAtEnd = false, Lending lending = {})
-        : MemorySource(std::move(data), std::vector<std::size_t>{block}, interactive, failAtEnd, lending) {}
-    MemorySource(std::string data, std::vector<std::size_t> blocks, bool interactive, bool failAtEnd,
-                 Lending lending = {})
+                          bool failAtEnd = false)
+        : MemorySource(std::move(data), std::vector<std::size_t>{block}, interactive, failAtEnd) {}
+    MemorySource(std::string data, std::vector<std::size_t> blocks, bool interactive, bool failAtEnd)
         : data_(std::move(data)),
           blocks_(blocks.empty() ? std::vector<std::size_t>{0} : std::move(blocks)),
           interactive_(interactive),
-          failAtEnd_(failAtEnd),
-          lending_(lending) {}
+          failAtEnd_(failAtEnd) {}
 
-    Result read(char* into, std::size_t max) override {
-        if (lent_) broken("read with a block lent");
-        return take(into, std::min(max, nextBlock()));
-    }
+    Result read(char* into, std::size_t max) override { return take(into, std::min(max, nextBlock())); }
 
-    std::size_t lendRoom() const override { return lending_.room; }
-    Lent lend() override {
-        if (lent_) broken("lend with a block lent");
-        if (lending_.room == 0 || ((lending_.refused >> (lends_++ % 8)) & 1) != 0) return {};
-        const std::size_t n = nextBlock();
-        if (n == 0) return {};
-        lent_ = std::make_unique<char[]>(lending_.room + n);
-        take(lent_.get() + lending_.room, n);
-        return {lent_.get() + lending_.room, n};
-    }
-    void giveBack() override {
-        if (!lent_) broken("give back with no block lent");
-        lent_.reset();
-    }
     Result readLine(char* into, std::size_t max) override {
         std::size_t n = std::min(max, nextBlock());
         // Searched again only once the reads have passed it: a long line read in small pieces
@@ -90,11 +59,6 @@ private:
         const std::size_t block = blocks_[reads_ % blocks_.size()];
         return std::min(block ? block : data_.size(), data_.size() - at_);
     }
-    // A borrower that breaks the rules of lending: no test may go on from here.
-    [[noreturn]] static void broken(const char* what) {
-        std::fprintf(stderr, "MemorySource: %s\n", what);
-        std::abort();
-    }
     Result take(char* into, std::size_t n) {
         ++reads_;
         if (n == 0) return {0, failAtEnd_};
@@ -111,17 +75,16 @@ private:
     bool lineEndKnown_ = false;
     std::size_t lineEnd_ = 0;  // the next '\n' at or after at_ (npos: none) once known, until passed
     std::size_t reads_ = 0;
-    Lending lending_;
-    std::unique_ptr<char[]> lent_;
-    std::size_t lends_ = 0;
 };
 
 class MemoryEnvironment final : public Environment {
 public:
     std::map<std::string, std::string> files;
     std::set<std::string> openFiles;
-    std::set<std::string> unopenable;  // createFile fails for these names
-    std::set<std::string> unwritable;  // writes to these fail
+    std::set<std::string> unopenable;   // createFile fails for these names
+    std::set<std::string> unwritable;   // writes to these fail
+    std::set<std::string> unflushable;  // flushing these fails, once every write has succeeded
+    std::set<std::string> unclosable;   // closing these fails, likewise
     // Further names that fail to open, or to be written, decided by the test.
     std::function<bool(const std::string&)> refusesOpen = [](const std::string&) { return false; };
     std::function<bool(const std::string&)> refusesWrite = [](const std::string&) { return false; };
@@ -163,11 +126,11 @@ private:
             behind_.emplace_back(data, n);
             return true;
         }
-        bool flush() override { return settle(0) && writable(); }
+        bool flush() override { return settle(0) && writable() && !env_.unflushable.count(name_); }
         bool close() override {
             const bool ok = settle(0);
             env_.openFiles.erase(name_);
-            return ok && writable();
+            return ok && writable() && !env_.unclosable.count(name_);
         }
 
     private:

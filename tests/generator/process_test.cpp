@@ -12,7 +12,7 @@
 #include "first_difference.hpp"
 #include "large_skeleton.hpp"
 #include "process.hpp"
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel::testing {
 namespace {

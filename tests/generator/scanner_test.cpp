@@ -15,7 +15,8 @@
 #include "memory_environment.hpp"
 #include "naive_model.hpp"
 #include "placeholders.hpp"
-#include "scanner.hpp"
+#include "random_skeleton.hpp"
+#include "scan/scanner.hpp"
 
 namespace strandel::testing {
 namespace {
@@ -54,7 +55,6 @@ std::string levelSuffix(Level level) {
 struct Run {
     Level level = text_scan::best();
     std::size_t block = 0;  // bytes per read; 0: as many as the scanner asks for
-    Lending lending = {};
     bool interactive = false;
     MYTPLOPTS record = kRecord;
     std::set<std::string> unopenable = {};
@@ -68,8 +68,7 @@ Outcome scan(const std::string& skeleton, const Run& how = {}) {
     Scanner scanner(env);
     EXPECT_TRUE(scanner.setLevel(how.level));
     scanner.setRecord(how.record);
-    scanner.setInput(
-        std::make_unique<MemorySource>(skeleton, how.block, how.interactive, false, how.lending));
+    scanner.setInput(std::make_unique<MemorySource>(skeleton, how.block, how.interactive, false));
     EXPECT_EQ(scanner.run(), 0);
     return {env.out, env.err, env.files};
 }
@@ -148,23 +147,14 @@ bool endsOnADirectiveLine(const std::string& skeleton) {
     return directive != std::string::npos && data.find('\n', directive) == std::string::npos;
 }
 
-// Ways to cut the input: reads of a few sizes, and blocks lent with room before them for all of
-// the unscanned data, for a little of it, or for none, some lends finding nothing ready.
+// Ways to cut the input: reads of a few sizes.
 struct Reading {
     const char* name;
     std::size_t block;
-    Lending lending;
 };
 
 const std::vector<Reading> kReadings = {
-    {"Whole", 0, {}},
-    {"Reads1", 1, {}},
-    {"Reads2", 2, {}},
-    {"Reads3", 3, {}},
-    {"Reads7", 7, {}},
-    {"LentWhole", 0, {.room = 4096}},
-    {"Lent3RoomFor1", 3, {.room = 2, .refused = 0b0100'1001}},
-    {"Lent7RoomFor5", 7, {.room = 6, .refused = 0b0000'0010}},
+    {"Whole", 0}, {"Reads1", 1}, {"Reads2", 2}, {"Reads3", 3}, {"Reads7", 7},
 };
 
 void PrintTo(const Reading& r, std::ostream* os) {
@@ -175,7 +165,7 @@ class ScannerCase : public ::testing::TestWithParam<std::tuple<Case, Reading, Le
 
 TEST_P(ScannerCase, ExpandsTheSameHoweverTheInputIsRead) {
     const auto& [c, reading, level] = GetParam();
-    const struct Run how { .level = level, .block = reading.block, .lending = reading.lending };
+    const struct Run how { .level = level, .block = reading.block };
     EXPECT_EQ(scan(c.skeleton, how), c.expected);
     // Between plain text and a directive line without a name, which change nothing but the
     // standard output's start, the case lies where the text state's fast path looks at it.
@@ -198,35 +188,26 @@ INSTANTIATE_TEST_SUITE_P(Skeletons, ScannerCase,
 // piece, at every level; a token longer than the buffer makes it grow.
 class ScannerBufferEnds : public ::testing::TestWithParam<Level> {};
 
-// Lent in blocks of the read's size, the room before them holds tokens cut short (16), or not.
 TEST_P(ScannerBufferEnds, TokensAcrossReadAndBufferEnds) {
     const Level level = GetParam();
     constexpr std::size_t kRead = TextReader::kBlock;
-    for (const std::size_t room : {0U, 16U, 4096U}) {
-        const struct Run how {
-            .level = level, .block = room ? kRead : 0, .lending = {.room = room }
-        };
-        for (const std::size_t boundary :
-             {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
-            for (std::size_t before = 1; before < 22; ++before) {
-                const std::string pad(boundary - before, 'x');
-                const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", how);
-                EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before << ", room " << room;
-                EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}}))
-                    << boundary << " - " << before << ", room " << room;
-            }
-            const std::string pad(boundary - 1, 'x');
-            EXPECT_EQ(scan(pad + "\r\nA", how).out, pad + "\nA")
-                << "CR LF split at " << boundary << ", room " << room;
-            EXPECT_EQ(scan(pad + "\x1a"
-                                 "A",
-                           how)
-                          .out,
-                      pad)
-                << "Ctrl-Z at " << boundary << ", room " << room;
-            EXPECT_EQ(scan(pad + "\rA", how).out, pad + "\rA")
-                << "lone CR at " << boundary << ", room " << room;
+    const struct Run how { .level = level };
+    for (const std::size_t boundary : {kRead, Scanner::kInitialBuffer - 1, kRead + Scanner::kInitialBuffer}) {
+        for (std::size_t before = 1; before < 22; ++before) {
+            const std::string pad(boundary - before, 'x');
+            const Outcome o = scan(pad + "@TEMPLATE_NAME_SHORT@+File:.y\nZ", how);
+            EXPECT_EQ(o.out, pad + "ab") << boundary << " - " << before;
+            EXPECT_EQ(o.files, (Files{{"ab.y", "Z"}})) << boundary << " - " << before;
         }
+        const std::string pad(boundary - 1, 'x');
+        EXPECT_EQ(scan(pad + "\r\nA", how).out, pad + "\nA") << "CR LF split at " << boundary;
+        EXPECT_EQ(scan(pad + "\x1a"
+                             "A",
+                       how)
+                      .out,
+                  pad)
+            << "Ctrl-Z at " << boundary;
+        EXPECT_EQ(scan(pad + "\rA", how).out, pad + "\rA") << "lone CR at " << boundary;
     }
 }
 
@@ -287,23 +268,14 @@ TEST(ScannerReference, ExpandsAsTheRulesSayOnGeneratedSkeletons) {
     for (const Placeholder& p : kPlaceholders) tokens.push_back(p.text);
     for (std::string_view token : tokens)
         for (std::size_t n = 1; n <= token.size(); ++n) pieces.emplace_back(token.substr(0, n));
-    std::uint32_t seed = 12345;
-    const auto next = [&seed](std::size_t below) {
-        seed = seed * 1664525U + 1013904223U;
-        return static_cast<std::size_t>(seed >> 8) % below;
-    };
+    RandomSkeletons random(std::move(pieces), 12345);
     for (int round = 0; round < 600; ++round) {
-        std::string skeleton = round % 10 == 9 ? std::string(8192 - 1 - next(40), 'p') : "";
-        const std::size_t count = 1 + next(60);
-        for (std::size_t k = 0; k < count; ++k)
-            skeleton += next(400) == 0 ? "\x1a" : pieces[next(pieces.size())];
+        std::string skeleton = round % 10 == 9 ? std::string(8192 - 1 - random.random().below(40), 'p') : "";
+        random.addPieces(skeleton, 1 + random.random().below(60), 400);
         const Outcome expected = expandByModel(skeleton);
         for (const Level level : levels())
-            for (const Reading& reading : {kReadings[0], kReadings[3], Reading{"Reads8", 8, {}}, kReadings[5],
-                                           Reading{"Lent8RoomFor3", 8, {.room = 4, .refused = 0b0010'0100}}})
-                ASSERT_EQ(
-                    scan(skeleton, {.level = level, .block = reading.block, .lending = reading.lending}),
-                    expected)
+            for (const Reading& reading : {kReadings[0], kReadings[3], Reading{"Reads8", 8}})
+                ASSERT_EQ(scan(skeleton, {.level = level, .block = reading.block}), expected)
                     << "round " << round << ", " << reading.name << ", " << text_scan::levelName(level)
                     << ": " << ::testing::PrintToString(skeleton);
     }
@@ -333,6 +305,30 @@ TEST(ScannerRecord, FieldsAreReadToTheirNulOrCapacityOnly) {
         "@EXTERNAL_EXTENSION@|@DOCUMENT_EXTENSION@",
         {.record = full});
     EXPECT_EQ(o.out, std::string(64, 'L') + "|SSSSSS|GGGGGGGGG|1234|5678|9abc");
+}
+
+// Every field at every length from empty to its capacity (where it has no NUL), at every level,
+// in text and in a file: the fast path copies values in fixed-size moves, and a move that starts
+// or ends a byte off shows at some lengths only.
+TEST(ScannerRecord, EveryFieldAtEveryLengthAtEveryLevel) {
+    const std::string lead(300, 'p');
+    const std::string trail(120, '-');
+    for (const Placeholder& p : kPlaceholders)
+        for (std::size_t length = 0; length <= p.capacity; ++length) {
+            MYTPLOPTS record = kRecord;
+            char* field = reinterpret_cast<char*>(&record) + p.offset;
+            for (std::size_t i = 0; i < length; ++i) field[i] = static_cast<char>('A' + i % 26);
+            if (length < p.capacity) field[length] = '\0';
+            const std::string value(field, length);
+            const std::string shortName(placeholderValue(placeholderFor("NAME_SHORT"), record));
+            const std::string skeleton = lead + "[" + std::string(p.text) + "]" + std::string(p.text) +
+                                         "\n+File:.x\n" + std::string(p.text) + "|" + trail;
+            const Outcome expected{
+                lead + "[" + value + "]" + value + "\n", "", {{shortName + ".x", value + "|" + trail}}};
+            for (const Level level : levels())
+                EXPECT_EQ(scan(skeleton, {.level = level, .record = record}), expected)
+                    << p.text << " " << length << " bytes, " << text_scan::levelName(level);
+        }
 }
 
 TEST(ScannerRecord, EmptyFieldsWriteNothingAndNameFilesBySuffix) {
@@ -385,6 +381,20 @@ TEST(ScannerOutput, WriteFailureInALargeFileIsReportedOnce) {
     EXPECT_GT(env.files.at("ab.big").size(), 1'000'000U);
     EXPECT_LT(env.files.at("ab.big").size(), 3'000'000U);
     EXPECT_EQ(env.files.at("ab.next"), "fine");
+}
+
+// Every write went through, and only the close or the flush fails (a full quota, a network file
+// system): the file is not whole, and that is reported like a failed write.
+TEST(ScannerOutput, FailureToCloseOrFlushIsReported) {
+    MemoryEnvironment env;
+    env.unclosable = {"ab.a"};
+    env.unflushable = {"ab.b"};
+    Scanner scanner(env);
+    scanner.setRecord(kRecord);
+    scanner.setInput(std::make_unique<MemorySource>("+File:.a\nfirst\n+File:.b\nsecond"));
+    EXPECT_EQ(scanner.run(), 0);
+    EXPECT_EQ(env.err, "could not write ab.a\ncould not write ab.b\n");
+    EXPECT_EQ(env.files, (Files{{"ab.a", "first\r\n"}, {"ab.b", "second"}}));
 }
 
 TEST(ScannerOutput, WriteFailureAtTheLastFlushIsReported) {
@@ -460,7 +470,7 @@ TEST_P(ScannerFailedRead, ActsOnEverySettledTokenThenEndsWithStatus2) {
     Scanner scanner(env);
     ASSERT_TRUE(scanner.setLevel(level));
     scanner.setRecord(kRecord);
-    scanner.setInput(std::make_unique<MemorySource>(c.skeleton, reading.block, false, true, reading.lending));
+    scanner.setInput(std::make_unique<MemorySource>(c.skeleton, reading.block, false, true));
     EXPECT_THROW(scanner.run(), FatalExit);
     EXPECT_EQ(env.err, "input in flex scanner failed\n");
     EXPECT_EQ(env.out, c.out);

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "memory_environment.hpp"
-#include "scanner.hpp"
-#include "text_scan.hpp"
+#include "random_skeleton.hpp"
+#include "scan/scanner.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel::testing {
 namespace {
@@ -79,6 +80,31 @@ TEST(TextScanLevels, TheAutomatonAndThePortableLevelRunEverywhere) {
     }
 }
 
+// A level must run its own instruction set's code: handed another level's, it would pass every
+// test on a processor that has both and die of an illegal instruction on one that has not. So
+// each level's functions say which level made them, and no two levels share one, but for the
+// automaton's search and copy, which are the portable level's.
+TEST(TextScanLevels, EachLevelRunsItsOwnFunctions) {
+    const auto portable = [](Level l) { return l == Level::Automaton || l == Level::Portable; };
+    for (const Level a : text_scan::supportedLevels()) {
+        const text_scan::Functions& fa = text_scan::functions(a);
+        EXPECT_EQ(fa.level, a) << text_scan::levelName(a);
+        EXPECT_EQ(fa.scan == nullptr, a == Level::Automaton) << text_scan::levelName(a);
+        for (const Level b : text_scan::supportedLevels()) {
+            if (a == b) continue;
+            const text_scan::Functions& fb = text_scan::functions(b);
+            const std::string pair =
+                std::string(text_scan::levelName(a)) + " and " + std::string(text_scan::levelName(b));
+            if (fa.scan != nullptr) {
+                EXPECT_NE(fa.scan, fb.scan) << pair;
+            }
+            if (portable(a) && portable(b)) continue;
+            EXPECT_NE(fa.find, fb.find) << pair;
+            EXPECT_NE(fa.copy, fb.copy) << pair;
+        }
+    }
+}
+
 // Skeletons of many kilobytes made of tokens, pieces of tokens, near misses and bytes that break
 // them, with text mode's CR and Ctrl-Z and runs long enough to be written straight through; each
 // expanded at every level and in reads of several sizes, and compared with the automaton's.
@@ -117,16 +143,11 @@ TEST(TextScanAgainstAutomaton, SameOutputOnLongGeneratedSkeletons) {
         makeRecord(std::string(64, 'L'), "SSSSSS", "G\nG\r\nGGG", "1234", "5678", "9abc"),
         makeRecord("", "", "", "", "", ""),
     };
-    std::uint32_t seed = 2024;
-    const auto next = [&seed](std::size_t below) {
-        seed = seed * 1664525U + 1013904223U;
-        return static_cast<std::size_t>(seed >> 8) % below;
-    };
+    RandomSkeletons random(std::move(pieces), 2024);
     const std::vector<std::vector<std::size_t>> reads{{0}, {1, 4096, 7}, {65536 - 3, 5}, {100}};
     for (int round = 0; round < 60; ++round) {
         std::string skeleton;
-        const std::size_t size = 1000 + next(round % 6 == 5 ? 200000 : 20000);
-        while (skeleton.size() < size) skeleton += next(3000) == 0 ? "\x1a" : pieces[next(pieces.size())];
+        random.addBytes(skeleton, 1000 + random.random().below(round % 6 == 5 ? 200000 : 20000), 3000);
         const MYTPLOPTS& record = records[static_cast<std::size_t>(round) % 3];
         const bool failAtEnd = round % 7 == 3;
         for (const auto& blocks : reads) {
@@ -168,11 +189,8 @@ namespace {
 // Text mode's search and copy at each level against the portable ones, on every length up to a
 // few blocks and with the bytes sought anywhere, sparse or dense.
 TEST(TextScanLevels, FindAndCopyAgreeWithThePortableOnes) {
-    std::uint32_t seed = 7;
-    const auto next = [&seed](std::size_t below) {
-        seed = seed * 1664525U + 1013904223U;
-        return static_cast<std::size_t>(seed >> 8) % below;
-    };
+    Random random(7);
+    const auto next = [&random](std::size_t below) { return random.below(below); };
     const StopBytes stops('\r', 0x1A, '\r', '\r');
     for (int round = 0; round < 3000; ++round) {
         const std::size_t n = next(300);
@@ -183,16 +201,17 @@ TEST(TextScanLevels, FindAndCopyAgreeWithThePortableOnes) {
             c = r == 0 ? '\n' : r == 1 ? '\r' : r == 2 ? '\x1a' : static_cast<char>('a' + next(26));
         }
         const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        const unsigned char* expectedStop = detail::findStopByWords(p, p + n, stops);
+        const unsigned char* expectedStop = findStop(p, p + n, stops);
         std::string expected(2 * n + 64, '\0');
         expected.resize(static_cast<std::size_t>(
-            detail::copyStoringCrLfByLines(expected.data(), text.data(), text.data() + n) - expected.data()));
+            copyStoringCrLf(expected.data(), text.data(), text.data() + n) - expected.data()));
         for (const Level level : text_scan::supportedLevels()) {
-            EXPECT_EQ(text_scan::findFunction(level)(p, p + n, stops), expectedStop)
+            EXPECT_EQ(text_scan::functions(level).find(p, p + n, stops), expectedStop)
                 << text_scan::levelName(level) << ", round " << round;
             std::string copied(2 * n + 64, '\0');
             copied.resize(static_cast<std::size_t>(
-                text_scan::copyFunction(level)(copied.data(), text.data(), text.data() + n) - copied.data()));
+                text_scan::functions(level).copy(copied.data(), text.data(), text.data() + n) -
+                copied.data()));
             EXPECT_EQ(copied, expected) << text_scan::levelName(level) << ", round " << round;
         }
     }

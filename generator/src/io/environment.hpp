@@ -25,21 +25,6 @@ public:
     virtual Result readLine(char* into, std::size_t max) = 0;
     // A terminal: read line by line, and Ctrl-Z is an ordinary byte there.
     virtual bool interactive() const = 0;
-
-    // Lending: a source that has the next bytes in memory already may hand them over where they
-    // lie rather than copy them into the caller's buffer.
-    struct Lent {
-        char* data = nullptr;  // none: nothing to lend now, read() instead
-        std::size_t size = 0;
-    };
-    // Bytes before each block lent that the borrower may overwrite; 0 for a source that never
-    // lends.
-    virtual std::size_t lendRoom() const { return 0; }
-    // The next bytes, data[0, size) with lendRoom() bytes of room before them, the borrower's to
-    // change until it gives them back. One block at a time: the one lent before must have been
-    // given back.
-    virtual Lent lend() { return {}; }
-    virtual void giveBack() {}
 };
 
 // Where raw output bytes go. Each call reports whether it succeeded.

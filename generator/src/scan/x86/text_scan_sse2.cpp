@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #  include <immintrin.h>
@@ -19,8 +19,8 @@
 #    pragma GCC target("sse2")
 #  endif
 
-#  include "text_scan_loop.hpp"
-#  include "text_scan_x86.hpp"
+#  include "scan/text_scan_loop.hpp"
+#  include "scan/x86/text_scan_x86.hpp"
 
 namespace strandel::text_scan {
 namespace {
@@ -30,6 +30,7 @@ struct Sse2 {
     using Bits = Reg;
     static constexpr std::size_t kWidth = 16;
     static Reg load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(char* p, Reg r) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r); }
     static Reg splat(unsigned char c) { return _mm_set1_epi8(static_cast<char>(c)); }
     static Reg eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
     // x - low, as unsigned bytes, is at most span: saturating it down by span leaves zero.
@@ -55,8 +56,10 @@ struct Sse2Lanes {
 
 }  // namespace
 
-void scanSse2(TextRun& run) {
-    scanWith<Sse2Lanes>(run);
+const Functions& sse2Functions() {
+    static constexpr Functions kSse2{Level::Sse2, scanWith<Sse2Lanes>, findStopBy<Sse2>,
+                                     copyStoringCrLfBy<Sse2>};
+    return kSse2;
 }
 
 }  // namespace strandel::text_scan

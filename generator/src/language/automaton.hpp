@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_blocks.hpp"
-#include "rules.hpp"
+#include "language/rules.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel::automaton {
 

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string_view>
 
-#include "environment.hpp"
-#include "rules.hpp"
+#include "io/environment.hpp"
+#include "io/text_streams.hpp"
+#include "language/rules.hpp"
+#include "scan/text_scan.hpp"
 #include "strandel.h"
-#include "text_scan.hpp"
-#include "text_streams.hpp"
 
 namespace strandel {
 
@@ -51,7 +51,7 @@ public:
     // processor has unless set here, before the input and the output files it is to apply to.
     // Returns false, and changes nothing, for a level this processor cannot run.
     bool setLevel(text_scan::Level level);
-    text_scan::Level level() const { return level_; }
+    text_scan::Level level() const { return level_->level; }
 
     // Scans the input to its end and returns 0. State and current output carry over to the next
     // run; the current output is flushed, not closed, on the way out.
@@ -64,7 +64,6 @@ private:
     void passSingles();
     void scanToken();
     bool refill();
-    bool borrow(std::size_t keep);
     void grow();
     void act(const Rule& rule, std::size_t from, std::size_t n);
     void echo(std::size_t from, std::size_t n);
@@ -84,16 +83,13 @@ private:
     MYTPLOPTS record_{};
     std::array<std::string_view, 6> fields_{};                  // the record's texts, indexed by Field
     std::array<text_scan::Value, text_scan::kSlots> values_{};  // the same, per fast-path slot
-    text_scan::Level level_;
-    text_scan::ScanFunction scanText_;
+    const text_scan::Functions* level_;
     bool firstRun_ = true;
 
-    // Input: data_[pos_, len_) is not yet scanned. data_ is either the buffer, which grows only
-    // for a token that does not fit, or a block the input lends, with room for the unscanned end
-    // of the data before it.
+    // Input: data_[pos_, len_) is not yet scanned. The buffer grows only for a token that does
+    // not fit.
     char* data_ = nullptr;
-    char* buffer_ = nullptr;
-    std::size_t capacity_ = 0;  // the buffer's
+    std::size_t capacity_ = 0;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 

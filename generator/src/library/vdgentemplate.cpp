@@ -6,16 +6,16 @@
 #include <new>
 #include <string>
 
-#include "process_scanner.hpp"
-#include "scanner.hpp"
-#include "skeleton.hpp"
-#include "stdio_environment.hpp"
+#include "io/process_environment.hpp"
+#include "io/skeleton.hpp"
+#include "library/process_scanner.hpp"
+#include "scan/scanner.hpp"
 #include "strandel.h"
 
 namespace {
 
 struct Generator {
-    strandel::StdioEnvironment env;
+    strandel::ProcessEnvironment env;
     strandel::Scanner scanner{env};
 };
 
@@ -52,6 +52,6 @@ extern "C" STRANDEL_API int32_t STRANDEL_CALL vdgentemplate(MYTPLOPTS opts) {
         return result;
     } catch (...) {
         // Running out of memory is the only way here; the environment may not exist yet.
-        strandel::StdioEnvironment::exitWith(strandel::fatalMessage(strandel::Fatal::OutOfMemory));
+        strandel::ProcessEnvironment::exitWith(strandel::fatalMessage(strandel::Fatal::OutOfMemory));
     }
 }

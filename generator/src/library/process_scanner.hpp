@@ -3,7 +3,7 @@
 // the library; a test program that builds vdgentemplate in uses it to choose the scanner's level.
 #pragma once
 
-#include "scanner.hpp"
+#include "scan/scanner.hpp"
 
 namespace strandel {
 

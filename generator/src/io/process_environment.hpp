@@ -1,26 +1,22 @@
 // SPDX-License-Identifier: MIT
-// stdio_environment.hpp - the scanner's environment on the C standard streams: what the library
-// uses in a real process.
+// process_environment.hpp - the scanner's environment in a real process: the process's standard
+// streams, the skeleton file and the output files it creates. What the library and the strandel
+// command use.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
-#include "environment.hpp"
+#include "io/environment.hpp"
 
 namespace strandel {
 
 class Courier;
 
-// Reads up to n bytes from a descriptor, as read does, but not cut short by a signal.
-ByteSource::Result readSome(int fd, char* into, std::size_t n);
-// Writes all of data[0, n) to a descriptor; false when it cannot.
-bool writeAll(int fd, const char* data, std::size_t n);
-
-class StdioEnvironment final : public Environment {
+class ProcessEnvironment final : public Environment {
 public:
-    StdioEnvironment();
-    ~StdioEnvironment() override;
+    ProcessEnvironment();
+    ~ProcessEnvironment() override;
 
     // A file's data for reading; nullptr when it cannot be opened or is a directory.
     std::unique_ptr<ByteSource> openForReading(const char* path);

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "environment.hpp"
+#include "io/environment.hpp"
 
 namespace strandel {
 
@@ -22,8 +22,6 @@ class Courier {
 public:
     static constexpr std::size_t kReadBlock = 128 * 1024;
     static constexpr std::size_t kBlocks = 4;  // read ahead at most
-    // Room before each block, for a borrower to put the unscanned end of the block before it.
-    static constexpr std::size_t kLendRoom = 4 * 1024;
 
     // Starts the thread; throws std::system_error when there is none to be had.
     Courier();
@@ -43,12 +41,8 @@ public:
     // Reading. From now on fd, a file at the position to read next, is read through read(): from
     // the blocks read ahead, or straight into the caller's buffer when none is ready.
     void readAhead(int fd);
-    // As ByteSource::read, with no block lent. The end and a failure are sticky.
+    // As ByteSource::read. The end and a failure are sticky.
     ByteSource::Result read(char* into, std::size_t max);
-    // As ByteSource::lend and giveBack: the first block read ahead, untouched by the thread
-    // until it is given back; none when no whole block is ready.
-    ByteSource::Lent lend();
-    void giveBack();
     // Stops reading ahead; waits for a read in progress.
     void stopReading();
     // Blocks read ahead and not yet taken, for a test to wait on what the thread does.
@@ -56,7 +50,6 @@ public:
 
 private:
     static constexpr std::size_t kQueue = ByteSink::kPiecesBehind;
-    static constexpr std::size_t kSlot = kLendRoom + kReadBlock;  // a block and the room before it
 
     struct Piece {
         int fd;
@@ -69,7 +62,7 @@ private:
     bool wantsToRead() const;
     bool nextBlockSettled() const;
     void freeFirstBlock();
-    char* blockData(std::size_t block) { return blocks_.get() + block * kSlot + kLendRoom; }
+    char* blockData(std::size_t block) { return blocks_.get() + block * kReadBlock; }
     template <class Ready>
     void await(std::unique_lock<std::mutex>& lock, Ready ready);
     void announce();
@@ -90,7 +83,6 @@ private:
     std::size_t firstBlock_ = 0;
     std::size_t filled_ = 0;      // blocks read ahead and not yet taken
     std::size_t taken_ = 0;       // bytes of the first of them already taken
-    bool lent_ = false;           // the first of them is lent
     bool threadReading_ = false;  // the thread is reading into the block after the filled ones
     bool callerReading_ = false;  // the caller is reading straight into its buffer
     bool ended_ = false;          // the file has no more to read

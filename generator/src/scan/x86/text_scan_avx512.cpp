@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #  include <immintrin.h>
@@ -20,8 +20,8 @@
 #    pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2")
 #  endif
 
-#  include "text_scan_loop.hpp"
-#  include "text_scan_x86.hpp"
+#  include "scan/text_scan_loop.hpp"
+#  include "scan/x86/text_scan_x86.hpp"
 
 namespace strandel::text_scan {
 namespace {
@@ -49,12 +49,6 @@ struct Avx512Lanes {
         return _mm256_mask_cmpneq_epi8_mask(kHot.byteMasks[slot], a, b) == 0;
     }
 };
-
-}  // namespace
-
-void scanAvx512(TextRun& run) {
-    scanWith<Avx512Lanes>(run);
-}
 
 const unsigned char* findStopAvx512(const unsigned char* p, const unsigned char* end,
                                     const StopBytes& stops) {
@@ -128,6 +122,14 @@ char* copyStoringCrLfAvx512(char* out, const char* p, const char* end) {
     }
 #  endif
     return copyStoringCrLf(out, p, end);
+}
+
+}  // namespace
+
+const Functions& avx512Functions() {
+    static constexpr Functions kAvx512{Level::Avx512, scanWith<Avx512Lanes>, findStopAvx512,
+                                       copyStoringCrLfAvx512};
+    return kAvx512;
 }
 
 }  // namespace strandel::text_scan

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // text_streams.cpp - text-mode reading and writing.
-#include "text_streams.hpp"
+#include "io/text_streams.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "byte_blocks.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 
@@ -49,31 +49,6 @@ TextReader::Status TextReader::read(char* into, std::size_t max, std::size_t& go
         if (got > 0) return Status::Data;
         // Only a CR came, and it is held until the next read shows what follows it.
     }
-}
-
-TextReader::Status TextReader::borrow(char*& data, std::size_t& got) {
-    got = 0;
-    if (failed_) return Status::Failed;
-    while (!sourceEnded_ && !interactive_) {
-        const ByteSource::Lent lent = source_.lend();
-        if (lent.data == nullptr) break;
-        char* p = lent.data;
-        std::size_t n = lent.size;
-        if (heldCr_) {
-            // The room before the block takes it.
-            *--p = '\r';
-            ++n;
-            heldCr_ = false;
-        }
-        got = translate(p, n);
-        if (got > 0) {
-            data = p;
-            return Status::Data;
-        }
-        // Nothing was left of it: a CR held for the next block, or a Ctrl-Z first.
-        source_.giveBack();
-    }
-    return Status::NotLent;
 }
 
 // Text mode on data[0, n), in place; returns how many bytes are left.
@@ -136,7 +111,7 @@ void TextFileOutput::write(const char* data, std::size_t n) {
         if (failed_) return;
         char* out = buffer_.get() + used_;
         copyShort(out, data, n);
-        if (!anyLfInShort(out, n)) {
+        if (std::memchr(out, '\n', n) == nullptr) {
             used_ += n;
             return;
         }

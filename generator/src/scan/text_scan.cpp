@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // text_scan.cpp - the fast path's portable level, and the choice among the levels at run time.
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
-#include "text_scan_loop.hpp"
+#include "scan/text_scan_loop.hpp"
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
 #  define STRANDEL_X86 1
@@ -14,13 +14,9 @@ namespace strandel::text_scan {
 
 #if STRANDEL_X86
 // Each in a source of its own, compiled for its instruction set.
-void scanSse2(TextRun& run);
-void scanAvx2(TextRun& run);
-void scanAvx512(TextRun& run);
-const unsigned char* findStopAvx2(const unsigned char* p, const unsigned char* end, const StopBytes& stops);
-const unsigned char* findStopAvx512(const unsigned char* p, const unsigned char* end, const StopBytes& stops);
-char* copyStoringCrLfAvx2(char* out, const char* p, const char* end);
-char* copyStoringCrLfAvx512(char* out, const char* p, const char* end);
+const Functions& sse2Functions();
+const Functions& avx2Functions();
+const Functions& avx512Functions();
 #endif
 
 namespace {
@@ -55,10 +51,6 @@ struct PortableLanes {
 
     static bool confirm(const unsigned char* p, std::size_t slot) { return confirmPortable(p, slot); }
 };
-
-void scanPortable(TextRun& run) {
-    scanWith<PortableLanes>(run);
-}
 
 bool processorHas(Level level) {
 #if STRANDEL_X86 && (defined(__GNUC__) || defined(__clang__))
@@ -121,37 +113,21 @@ Level best() {
     return supportedLevels().back();
 }
 
-ScanFunction scanFunction(Level level) {
+const Functions& functions(Level level) {
+    static constexpr Functions kAutomaton{Level::Automaton, nullptr, findStop, copyStoringCrLf};
+    static constexpr Functions kPortable{Level::Portable, scanWith<PortableLanes>, findStop, copyStoringCrLf};
     switch (level) {
-        case Level::Automaton: return nullptr;
-        case Level::Portable: return scanPortable;
+        case Level::Automaton: return kAutomaton;
+        case Level::Portable: return kPortable;
 #if STRANDEL_X86
-        case Level::Sse2: return scanSse2;
-        case Level::Avx2: return scanAvx2;
-        case Level::Avx512: return scanAvx512;
+        case Level::Sse2: return sse2Functions();
+        case Level::Avx2: return avx2Functions();
+        case Level::Avx512: return avx512Functions();
 #else
         default: break;
 #endif
     }
-    return nullptr;
-}
-
-FindFunction findFunction(Level level) {
-#if STRANDEL_X86
-    if (level == Level::Avx2) return findStopAvx2;
-    if (level == Level::Avx512) return findStopAvx512;
-#endif
-    (void)level;
-    return findStop;
-}
-
-CopyFunction copyFunction(Level level) {
-#if STRANDEL_X86
-    if (level == Level::Avx2) return copyStoringCrLfAvx2;
-    if (level == Level::Avx512) return copyStoringCrLfAvx512;
-#endif
-    (void)level;
-    return copyStoringCrLf;
+    return kPortable;
 }
 
 }  // namespace strandel::text_scan

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text_scan.hpp"
+#include "scan/text_scan.hpp"
 
 namespace strandel::text_scan {
 namespace {

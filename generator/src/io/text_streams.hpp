@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "byte_blocks.hpp"
-#include "environment.hpp"
+#include "io/environment.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 
@@ -19,7 +19,7 @@ namespace strandel {
 class TextReader {
 public:
     static constexpr std::size_t kBlock = 128 * 1024;
-    enum class Status { Data, End, Failed, NotLent };
+    enum class Status { Data, End, Failed };
 
     using Find = const unsigned char* (*)(const unsigned char*, const unsigned char*, const StopBytes&);
 
@@ -27,15 +27,6 @@ public:
 
     // Fills into[0, got) with at most max >= 2 bytes. Status::End is sticky and reads nothing more.
     Status read(char* into, std::size_t max, std::size_t& got);
-
-    // Lending, for a source that can: the room a borrower gets before the bytes it borrows, 0
-    // when there is none to borrow.
-    std::size_t lendRoom() const { return interactive_ ? 0 : source_.lendRoom(); }
-    // The source's next block, translated where it lies, at data[0, got) with at least
-    // lendRoom() - 1 bytes of room before it, the caller's until giveBack(). Status::NotLent
-    // when the source has nothing to lend now, or at the end: read() then.
-    Status borrow(char*& data, std::size_t& got);
-    void giveBack() { source_.giveBack(); }
 
 private:
     std::size_t translate(char* data, std::size_t n);

@@ -16,14 +16,15 @@
 #include <span>
 #include <string_view>
 
-#include "automaton.hpp"
-#include "byte_blocks.hpp"
-#include "rules.hpp"
+#include "language/automaton.hpp"
+#include "language/rules.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel::text_scan {
 
-// The instruction sets the fast path is built for. Automaton runs without the fast path: it is
-// the plain one the others are tested against.
+// The instruction sets the fast path is built for, chosen at run time. Automaton runs without the
+// fast path: it is the plain one the others are tested against. Portable runs no instruction set's
+// own code, on any processor.
 enum class Level : std::uint8_t { Automaton, Portable, Sse2, Avx2, Avx512 };
 
 inline constexpr std::array<Level, 5> kLevels{Level::Automaton, Level::Portable, Level::Sse2, Level::Avx2,
@@ -293,10 +294,17 @@ using ScanFunction = void (*)(TextRun&);
 using FindFunction = const unsigned char* (*)(const unsigned char*, const unsigned char*, const StopBytes&);
 using CopyFunction = char* (*)(char*, const char*, const char*);
 
-// The fast path of a supported level; nullptr for the automaton.
-ScanFunction scanFunction(Level level);
-// Text mode's searches and copies at a supported level.
-FindFunction findFunction(Level level);
-CopyFunction copyFunction(Level level);
+// What a level runs: the text state's fast path (none for the automaton), and text mode's search
+// and copy. Each level's source makes its own, naming itself, from functions no other source can
+// name.
+struct Functions {
+    Level level;
+    ScanFunction scan;
+    FindFunction find;
+    CopyFunction copy;
+};
+
+// The functions of a supported level.
+const Functions& functions(Level level);
 
 }  // namespace strandel::text_scan

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// stdio_environment.cpp - byte sources and sinks over FILE streams, opened in binary mode: the
-// text-mode translation is ours, so that every platform writes the same bytes.
-#include "stdio_environment.hpp"
+// process_environment.cpp - byte sources and sinks over the process's files, all in binary: the
+// text-mode translation is ours, so that every platform writes the same bytes. Standard input and
+// output go through their C streams, which the calling program may share; the skeleton is read
+// and the output files are written through their descriptors.
+#include "io/process_environment.hpp"
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,34 +17,41 @@
 #  include <io.h>
 #  define STRANDEL_ISATTY _isatty
 #  define STRANDEL_FILENO _fileno
-#  define STRANDEL_READ ::_read
-#  define STRANDEL_WRITE ::_write
-#  define STRANDEL_CLOSE ::_close
 #else
 #  include <unistd.h>
 #  define STRANDEL_ISATTY isatty
 #  define STRANDEL_FILENO fileno
-#  define STRANDEL_READ ::read
-#  define STRANDEL_WRITE ::write
-#  define STRANDEL_CLOSE ::close
+#endif
 
-#  include "courier.hpp"
+// Large files are read and written on the courier's thread on POSIX systems; a build may leave
+// it out (the benchmarks do, to weigh what it brings).
+#if !defined(STRANDEL_COURIER)
+#  if defined(_WIN32)
+#    define STRANDEL_COURIER 0
+#  else
+#    define STRANDEL_COURIER 1
+#  endif
+#endif
+#include "io/descriptors.hpp"
+#if STRANDEL_COURIER
+#  include "io/courier.hpp"
 #endif
 
 namespace strandel {
 
 namespace {
 
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
 // How much of a file must be left to read, or written already, for the rest to be worth the
 // courier's thread: a skeleton of one megabyte took 2.9 ms with no thread and 5.4 ms with one
 // from its second block on.
 constexpr std::size_t kWorthAThread = 1024 * 1024;
 #endif
 
+// The skeleton, read through its descriptor, or standard input, through its C stream.
 class FileSource final : public ByteSource {
 public:
-    FileSource(std::FILE* f, bool owned, StdioEnvironment* env = nullptr, std::size_t size = 0)
+    FileSource(std::FILE* f, bool owned, ProcessEnvironment* env = nullptr, std::size_t size = 0)
         : f_(f),
           owned_(owned),
           interactive_(STRANDEL_ISATTY(STRANDEL_FILENO(f)) != 0),
@@ -62,7 +69,7 @@ public:
         // through the stream's, in blocks as large as the scanner asks for. Standard input may
         // hold bytes the calling program left in its stream, so it is read through the stream.
         if (owned_ && !interactive_) {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
             // With a megabyte or more left after its first block, a skeleton is read ahead by the
             // courier; for less, starting a thread costs more than it saves.
             if (!courier_ && env_ && read_ > 0 && size_ >= read_ + kWorthAThread) {
@@ -98,24 +105,11 @@ public:
         return interactive_;
     }
 
-#if !defined(_WIN32)
-    // While the courier reads ahead, its blocks are lent rather than copied.
-    std::size_t lendRoom() const override {
-        return courier_ ? Courier::kLendRoom : 0;
-    }
-    Lent lend() override {
-        return courier_ ? courier_->lend() : Lent{};
-    }
-    void giveBack() override {
-        if (courier_) courier_->giveBack();
-    }
-#endif
-
 private:
     // At the end of the file, or when the scanner is done with it: the file's position is left
     // at the end of what was read, and the courier may end its thread.
     void stopReadingAhead() {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
         if (!courier_) return;
         courier_->stopReading();
         courier_.reset();
@@ -125,35 +119,21 @@ private:
     std::FILE* f_;
     bool owned_;
     bool interactive_;
-    StdioEnvironment* env_;  // for the courier, until asked; none for standard input
-    std::size_t size_;       // the file's size when it was opened, if known
-    std::size_t read_ = 0;   // bytes read here
-#if !defined(_WIN32)
+    ProcessEnvironment* env_;  // for the courier, until asked; none for standard input
+    std::size_t size_;         // the file's size when it was opened, if known
+    std::size_t read_ = 0;     // bytes read here
+#if STRANDEL_COURIER
     std::shared_ptr<Courier> courier_;  // while it reads the file ahead
 #endif
 };
 
-class FileSink final : public ByteSink {
+// Standard output, through its C stream: the calling program may have written to it, and may go
+// on after the call, so the bytes keep the stream's order, and the stream stays open.
+class StandardOutputSink final : public ByteSink {
 public:
-    FileSink(std::FILE* f, bool owned) : f_(f), owned_(owned) {}
-    ~FileSink() override {
-        if (owned_ && f_) std::fclose(f_);
-    }
-    FileSink(const FileSink&) = delete;
-    FileSink& operator=(const FileSink&) = delete;
-
-    bool write(const char* data, std::size_t n) override { return std::fwrite(data, 1, n, f_) == n; }
-    bool flush() override { return std::fflush(f_) == 0; }
-    bool close() override {
-        if (!owned_) return flush();
-        const bool ok = std::fclose(f_) == 0;
-        f_ = nullptr;
-        return ok;
-    }
-
-private:
-    std::FILE* f_;
-    bool owned_;
+    bool write(const char* data, std::size_t n) override { return std::fwrite(data, 1, n, stdout) == n; }
+    bool flush() override { return std::fflush(stdout) == 0; }
+    bool close() override { return flush(); }
 };
 
 // An output file, written straight through its descriptor: the text-mode output buffers already,
@@ -162,10 +142,10 @@ private:
 // written by the courier, beside the scanning.
 class DescriptorSink final : public ByteSink {
 public:
-    DescriptorSink(int fd, StdioEnvironment& env) : fd_(fd), env_(env) {}
+    DescriptorSink(int fd, ProcessEnvironment& env) : fd_(fd), env_(env) {}
     ~DescriptorSink() override {
         settle();
-        if (fd_ >= 0) STRANDEL_CLOSE(fd_);
+        if (fd_ >= 0) closeDescriptor(fd_);
     }
     DescriptorSink(const DescriptorSink&) = delete;
     DescriptorSink& operator=(const DescriptorSink&) = delete;
@@ -178,7 +158,7 @@ public:
     }
 
     bool writeBehind(const char* data, std::size_t n) override {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
         // Past its first megabyte a file is written by the courier; for a smaller file,
         // starting a thread costs more than it saves.
         if (!courier_ && !failed_ && written_ >= kWorthAThread) courier_ = env_.courier();
@@ -193,7 +173,7 @@ public:
 
     bool close() override {
         const bool ok = settle();
-        const bool closed = STRANDEL_CLOSE(fd_) == 0;
+        const bool closed = closeDescriptor(fd_);
         fd_ = -1;
         return ok && closed;
     }
@@ -201,7 +181,7 @@ public:
 private:
     // Waits for what the courier was given and lets it go; false once any write failed.
     bool settle() {
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
         if (courier_) {
             courier_->drain(&failed_);
             courier_.reset();
@@ -211,42 +191,18 @@ private:
     }
 
     int fd_;
-    StdioEnvironment& env_;
+    ProcessEnvironment& env_;
     std::size_t written_ = 0;  // bytes written here
     bool failed_ = false;      // a write failed; while the courier holds pieces, set under its lock
-#if !defined(_WIN32)
+#if STRANDEL_COURIER
     std::shared_ptr<Courier> courier_;  // while it has pieces of this file
 #endif
 };
 
 }  // namespace
 
-ByteSource::Result readSome(int fd, char* into, std::size_t n) {
-    const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
-    for (;;) {
-        const auto got = STRANDEL_READ(fd, into, piece);
-        if (got >= 0) return {static_cast<std::size_t>(got), false};
-        if (errno != EINTR) return {0, true};
-    }
-}
-
-bool writeAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const auto piece = static_cast<unsigned>(n < INT_MAX ? n : INT_MAX);
-        const auto put = STRANDEL_WRITE(fd, data, piece);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) return false;
-        data += put;
-        n -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-std::shared_ptr<Courier> StdioEnvironment::courier() {
-#if defined(_WIN32)
+std::shared_ptr<Courier> ProcessEnvironment::courier() {
+#if !STRANDEL_COURIER
     return nullptr;
 #else
     if (std::shared_ptr<Courier> c = courier_.lock()) return c;
@@ -261,11 +217,11 @@ std::shared_ptr<Courier> StdioEnvironment::courier() {
 #endif
 }
 
-StdioEnvironment::StdioEnvironment() : stdout_(std::make_unique<FileSink>(stdout, false)) {}
+ProcessEnvironment::ProcessEnvironment() : stdout_(std::make_unique<StandardOutputSink>()) {}
 
-StdioEnvironment::~StdioEnvironment() = default;
+ProcessEnvironment::~ProcessEnvironment() = default;
 
-std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
+std::unique_ptr<ByteSource> ProcessEnvironment::openForReading(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     // Some systems open a directory for reading and only fail at the first read; take it as a
@@ -280,7 +236,7 @@ std::unique_ptr<ByteSource> StdioEnvironment::openForReading(const char* path) {
     return std::make_unique<FileSource>(f, true, this, regular ? static_cast<std::size_t>(st.st_size) : 0);
 }
 
-std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) {
+std::unique_ptr<ByteSink> ProcessEnvironment::createFile(const std::string& name) {
 #if defined(_WIN32)
     const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
@@ -290,11 +246,11 @@ std::unique_ptr<ByteSink> StdioEnvironment::createFile(const std::string& name) 
     return std::make_unique<DescriptorSink>(fd, *this);
 }
 
-ByteSink& StdioEnvironment::standardOutput() {
+ByteSink& ProcessEnvironment::standardOutput() {
     return *stdout_;
 }
 
-std::unique_ptr<ByteSource> StdioEnvironment::standardInput() {
+std::unique_ptr<ByteSource> ProcessEnvironment::standardInput() {
 #if defined(_WIN32)
     // Standard input is translated like any other input, by us.
     _setmode(_fileno(stdin), _O_BINARY);
@@ -302,15 +258,15 @@ std::unique_ptr<ByteSource> StdioEnvironment::standardInput() {
     return std::make_unique<FileSource>(stdin, false);
 }
 
-void StdioEnvironment::message(std::string_view line) {
+void ProcessEnvironment::message(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void StdioEnvironment::fatal(std::string_view message) {
+void ProcessEnvironment::fatal(std::string_view message) {
     exitWith(message);
 }
 
-void StdioEnvironment::exitWith(std::string_view message) {
+void ProcessEnvironment::exitWith(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
     std::exit(2);

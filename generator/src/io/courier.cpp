@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // courier.cpp - the thread that writes output files and reads the skeleton ahead.
-#include "courier.hpp"
+#include "io/courier.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
-#include "stdio_environment.hpp"
+#include "io/descriptors.hpp"
 
 namespace strandel {
 
@@ -97,10 +97,10 @@ bool Courier::drain(const bool* failed) {
 
 void Courier::readAhead(int fd) {
     const std::lock_guard lock(mutex_);
-    if (!blocks_) blocks_ = std::make_unique_for_overwrite<char[]>(kBlocks * kSlot);
+    if (!blocks_) blocks_ = std::make_unique_for_overwrite<char[]>(kBlocks * kReadBlock);
     readFd_ = fd;
     firstBlock_ = filled_ = taken_ = 0;
-    ended_ = failed_ = lent_ = false;
+    ended_ = failed_ = false;
     announce();
 }
 
@@ -114,7 +114,6 @@ void Courier::stopReading() {
     changed_.wait(lock, [this] { return !threadReading_; });
     readFd_ = -1;
     filled_ = 0;
-    lent_ = false;
 }
 
 bool Courier::wantsToRead() const {
@@ -152,23 +151,6 @@ ByteSource::Result Courier::read(char* into, std::size_t max) {
     }
     announce();
     return r;
-}
-
-ByteSource::Lent Courier::lend() {
-    std::unique_lock lock(mutex_);
-    await(lock, [this] { return nextBlockSettled(); });
-    // A block partly copied out already is finished by read().
-    if (filled_ == 0 || taken_ != 0 || lent_) return {};
-    // It stays among the filled blocks, which the thread never reads into, until given back.
-    lent_ = true;
-    return {blockData(firstBlock_), sizes_[firstBlock_]};
-}
-
-void Courier::giveBack() {
-    const std::lock_guard lock(mutex_);
-    if (!lent_) return;
-    lent_ = false;
-    freeFirstBlock();
 }
 
 // The thread may be reading the very block wanted next: then it is worth waiting for.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // scanner.cpp - the skeleton scanner's run loop, buffer and rule actions.
-#include "scanner.hpp"
+#include "scan/scanner.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "automaton.hpp"
-#include "byte_blocks.hpp"
-#include "skeleton.hpp"
+#include "io/skeleton.hpp"
+#include "language/automaton.hpp"
+#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 
@@ -41,25 +41,23 @@ Scanner::Scanner(Environment& env)
       standardOutput_(env.standardOutput()),
       file_(env),
       current_(&standardOutput_),
-      level_(text_scan::best()),
-      scanText_(text_scan::scanFunction(level_)),
+      level_(&text_scan::functions(text_scan::best())),
       stage_(std::make_unique_for_overwrite<char[]>(kStage + text_scan::kOutputSlack)) {}
 
 bool Scanner::setLevel(text_scan::Level level) {
     if (!text_scan::supported(level)) return false;
-    level_ = level;
-    scanText_ = text_scan::scanFunction(level);
+    level_ = &text_scan::functions(level);
     return true;
 }
 
 void Scanner::makeReader() {
     reader_.reset();
-    if (input_) reader_.emplace(*input_, text_scan::findFunction(level_));
+    if (input_) reader_.emplace(*input_, level_->find);
 }
 
 Scanner::~Scanner() {
     if (file_.isOpen()) file_.close();
-    std::free(buffer_);
+    std::free(data_);
 }
 
 void Scanner::setRecord(const MYTPLOPTS& record) {
@@ -85,10 +83,6 @@ static_assert(valuesFit(), "a field's text must fit the fast path's fixed-size c
 }  // namespace
 
 void Scanner::setInput(std::unique_ptr<ByteSource> input) {
-    if (data_ != buffer_) {
-        reader_->giveBack();
-        data_ = buffer_;
-    }
     reader_.reset();
     input_ = std::move(input);
     makeReader();
@@ -100,16 +94,15 @@ void Scanner::setUp() {
     if (!input_) setInput(env_.standardInput());
     current_ = &standardOutput_;
     capacity_ = kInitialBuffer;
-    buffer_ = static_cast<char*>(std::malloc(capacity_));
-    if (!buffer_) die(Fatal::OutOfMemory);
-    data_ = buffer_;
+    data_ = static_cast<char*>(std::malloc(capacity_));
+    if (!data_) die(Fatal::OutOfMemory);
     firstRun_ = false;
 }
 
 std::int32_t Scanner::run() {
     if (firstRun_) setUp();
     for (;;) {
-        if (state_ == StartState::Text && scanText_) scanFast();
+        if (state_ == StartState::Text && level_->scan) scanFast();
         passSingles();
         if (pos_ == len_) {
             if (!refill()) break;
@@ -134,7 +127,7 @@ void Scanner::scanFast() {
         r.used = staged_;
         r.room = kStage;
         r.values = &values_;
-        scanText_(r);
+        level_->scan(r);
         pos_ = r.pos;
         staged_ = r.used;
         switch (r.stop) {
@@ -162,7 +155,7 @@ void Scanner::passSingles() {
     const auto* end = reinterpret_cast<const unsigned char*>(data_ + len_);
     const unsigned char* q = p;
     if (kTables.stopsListed[start]) {
-        q = findStop(p, end, kTables.stops[start]);
+        q = level_->find(p, end, kTables.stops[start]);
     } else {
         const std::array<bool, 256>& single = kTables.single[start];
         while (q != end && single[*q]) ++q;
@@ -258,21 +251,13 @@ bool Scanner::refill() {
     if (pos_ > len_) die(Fatal::EndOfBufferMissed);
     if (!reader_) return false;
     const std::size_t keep = len_ - pos_;
-    if (data_ != buffer_) {
-        // Done with the block lent: what is left of it waits in the buffer, with room for a read
-        // of two bytes or more after it (see below).
-        while (capacity_ < keep + 3) grow();
-        std::memcpy(buffer_, data_ + pos_, keep);
-        reader_->giveBack();
-        data_ = buffer_;
-    } else if (pos_ > 0) {
+    if (pos_ > 0) {
         // A token that already starts the buffer stays where it is: moving it onto itself on
         // every read would make one long token cost time in the square of its length.
         std::memmove(data_, data_ + pos_, keep);
     }
     pos_ = 0;
     len_ = keep;
-    if (keep < reader_->lendRoom() && borrow(keep)) return true;
     // One byte of the buffer is always left unused, and a read needs room for two, in case it
     // has to give back a CR held over from the last one; a token that fills the rest makes it grow.
     if (capacity_ - len_ <= 2) grow();
@@ -280,38 +265,17 @@ bool Scanner::refill() {
     switch (reader_->read(data_ + len_, std::min(capacity_ - len_ - 1, TextReader::kBlock), got)) {
         case TextReader::Status::Data: len_ += got; return true;
         case TextReader::Status::End: return false;
-        case TextReader::Status::Failed:
-        case TextReader::Status::NotLent: break;
+        case TextReader::Status::Failed: break;
     }
     die(Fatal::InputFailed);
-}
-
-// Scans on in the block the input lends, rather than copy it into the buffer, when what is left
-// of the data fits the room before it. False when there is no block to borrow.
-bool Scanner::borrow(std::size_t keep) {
-    char* block = nullptr;
-    std::size_t got = 0;
-    switch (reader_->borrow(block, got)) {
-        case TextReader::Status::Data:
-            data_ = block - keep;
-            std::memcpy(data_, buffer_, keep);
-            len_ = keep + got;
-            return true;
-        case TextReader::Status::Failed: die(Fatal::InputFailed);
-        case TextReader::Status::End:
-        case TextReader::Status::NotLent: break;
-    }
-    return false;
 }
 
 void Scanner::grow() {
     std::size_t size = capacity_ <= kMaxBuffer / 2 ? capacity_ * 2 : capacity_ + capacity_ / 8;
     if (size > kMaxBuffer) die(Fatal::BufferOverflow);
-    const bool inBuffer = data_ == buffer_;
-    char* bigger = static_cast<char*>(std::realloc(buffer_, size));
+    char* bigger = static_cast<char*>(std::realloc(data_, size));
     if (!bigger) die(Fatal::BufferOverflow);
-    buffer_ = bigger;
-    if (inBuffer) data_ = bigger;
+    data_ = bigger;
     capacity_ = size;
 }
 
@@ -348,7 +312,7 @@ void Scanner::openNextOutput(std::string_view suffix) {
         env_.message(couldNotOpen(shortName, suffix));
         return;
     }
-    file_.open(std::move(name), std::move(sink), text_scan::copyFunction(level_));
+    file_.open(std::move(name), std::move(sink), level_->copy);
     current_ = &file_;
 }
 
