@@ -13,7 +13,7 @@ here=$(dirname "$0")
 . "$here/xvfb.sh"
 
 work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop_xvfb $?; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 start_xvfb
 title="Veridane - Template Generation Wizard"

@@ -4,9 +4,12 @@
 
 # Starts Xvfb on a display number that no one else uses (the server picks it, also past
 # displays whose sockets live outside this machine's /tmp) and exports DISPLAY; stop_xvfb stops it.
+# -noreset: by default the server resets each time its last client leaves, as between two runs of
+# plinthor, and on a busy machine a program that connects during the reset is refused.
 start_xvfb() {
     xvfb_number=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_number" >/dev/null 2>&1 &
+    xvfb_log=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xvfb_number" >"$xvfb_log" 2>&1 &
     xvfb_pid=$!
     tries=0
     until [ -s "$xvfb_number" ] && DISPLAY=":$(cat "$xvfb_number")" xdotool getdisplaygeometry >/dev/null 2>&1; do
@@ -18,8 +21,18 @@ start_xvfb() {
     rm -f "$xvfb_number"
 }
 
+# stop_xvfb STATUS, STATUS being the script's exit status: when it failed, says whether the
+# server was still there and what it wrote, since a display gone away makes every later step
+# fail in the same words.
 stop_xvfb() {
-    [ -z "${xvfb_pid:-}" ] || kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "${xvfb_pid:-}" ]; then
+        if [ "${1:-0}" -ne 0 ]; then
+            if kill -0 "$xvfb_pid" 2>/dev/null; then echo "Xvfb (${DISPLAY:-no display}) still runs"; else echo "Xvfb (${DISPLAY:-no display}) had ended"; fi
+            echo "what Xvfb wrote:" && cat "$xvfb_log"
+        fi
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -f "${xvfb_log:-}"
 }
 
 # Waits for a visible window with the given title; prints its id, or nothing when none shows

@@ -15,7 +15,7 @@ packages="libstrandel1 libstrandel-dev plinthor strandel"
 . "$source/tests/e2e/xvfb.sh"
 
 work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop_xvfb $?; rm -rf "$work"' EXIT
 fail() {
     echo "FAIL: $*"
     exit 1

@@ -5,6 +5,6 @@
 #   on_xvfb.sh PROGRAM [ARGUMENTS...]
 set -eu
 . "$(dirname "$0")/../e2e/xvfb.sh"
-trap stop_xvfb EXIT
+trap 'stop_xvfb $?' EXIT
 start_xvfb
 QT_QPA_PLATFORM=xcb "$@"
