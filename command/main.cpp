@@ -22,6 +22,7 @@
 #include "language/record.hpp"
 #include "plan.hpp"
 #include "strandel.h"
+#include "unicode.hpp"
 
 #if defined(_WIN32)
 #  include <direct.h>
@@ -74,56 +75,6 @@ struct Arguments {
 
 // --- text
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::optional<std::u32string> decodeUtf8(std::string_view text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t more = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            more = 1, c = lead & 0x1Fu, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            more = 2, c = lead & 0x0Fu, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            more = 3, c = lead & 0x07u, least = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (more > 0 && i + more >= text.size()) return std::nullopt;
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-        out.push_back(c);
-        i += more + 1;
-    }
-    return out;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string codePoint(char32_t c) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
@@ -137,7 +88,8 @@ std::string shownName(std::string_view name) {
     return std::string(name);
 #else
     std::string out;
-    for (const char b : name) appendUtf8(out, ui::codepage::toUnicode(static_cast<unsigned char>(b)));
+    for (const char b : name)
+        ui::unicode::appendUtf8(out, ui::codepage::toUnicode(static_cast<unsigned char>(b)));
     return out;
 #endif
 }
@@ -147,7 +99,7 @@ std::string shownName(std::string_view name) {
 // file apart.
 std::string fieldBytes(const ValueOption& option, std::string_view utf8, const std::string& where) {
     const std::string named = std::string("--") + option.key + where + ": ";
-    const std::optional<std::u32string> text = decodeUtf8(utf8);
+    const std::optional<std::u32string> text = ui::unicode::fromUtf8(utf8);
     if (!text) throw UsageError{named + "not valid UTF-8 text"};
     std::string bytes;
     for (const char32_t c : *text) {
@@ -169,29 +121,17 @@ std::string fieldBytes(const ValueOption& option, std::string_view utf8, const s
 
 #if defined(_WIN32)
 std::wstring widen(const std::string& utf8) {
-    std::wstring out;
-    for (const char32_t c : decodeUtf8(utf8).value_or(U"")) {
-        if (c >= 0x10000) {
-            out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<wchar_t>(c));
-        }
-    }
-    return out;
+    std::u16string units;
+    for (const char32_t c : ui::unicode::fromUtf8(utf8).value_or(U"")) ui::unicode::appendUtf16(units, c);
+    return std::wstring(units.begin(), units.end());
 }
 
-// A lone surrogate becomes bytes that decodeUtf8 refuses, so that the value is reported.
+// A lone surrogate becomes bytes that strict UTF-8 refuses, so that the value is reported.
 std::string narrow(const wchar_t* wide) {
     std::string out;
-    for (; *wide; ++wide) {
-        char32_t c = static_cast<char16_t>(*wide);
-        if (c >= 0xD800 && c <= 0xDBFF && wide[1] >= 0xDC00 && wide[1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(wide[1]) - 0xDC00u);
-            ++wide;
-        }
-        appendUtf8(out, c);
-    }
+    const std::wstring_view units(wide);
+    for (const char32_t c : ui::unicode::fromUtf16(std::u16string(units.begin(), units.end())))
+        ui::unicode::appendUtf8(out, c);
     return out;
 }
 

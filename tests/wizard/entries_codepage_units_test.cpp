@@ -12,6 +12,7 @@
 #include "runtime/entry_rules.hpp"
 #include "runtime/text.hpp"
 #include "runtime/window_base.hpp"
+#include "unicode.hpp"
 
 namespace ui {
 namespace {
@@ -144,19 +145,47 @@ TEST(Text, UTF16HalvesMakeOneCharacterAndALoneHalfIsOneOfItsOwn) {
         {u"\xD83D\xD83D\xDE00", U"\xD83D\U0001F600"},
     };
     for (const auto& [utf16, characters] : cases) {
-        EXPECT_EQ(text::fromUtf16(utf16), characters);
+        EXPECT_EQ(unicode::fromUtf16(utf16), characters);
         std::u32string typed;
-        text::Utf16Decoder decoder;
+        unicode::Utf16Decoder decoder;
         for (const char16_t unit : utf16) decoder.push(unit, typed);
         decoder.finish(typed);
         EXPECT_EQ(typed, characters);
     }
 }
 
+// The command refuses what is not strict UTF-8; a folder's name is shown anyway, a replacement
+// character for each byte that starts no valid sequence.
+TEST(Text, UTF8StrictRefusesWhatLossyShowsAsReplacements) {
+    const struct {
+        std::string bytes;
+        std::u32string shown;
+        bool valid;
+    } cases[] = {
+        {"a\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA9", U"a\u20ac\U0001F600\u00e9", true},
+        {"caf\xE9", U"caf\uFFFD", false},                          // Latin-1, not UTF-8
+        {"cost \xE2\x82", U"cost \uFFFD\uFFFD", false},            // cut short
+        {"\xC0\xAFx", U"\uFFFD\uFFFDx", false},                    // an overlong slash
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},            // a surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", false},  // past U+10FFFF
+        {"\x80!", U"\uFFFD!", false},                              // a stray continuation
+    };
+    for (const auto& [bytes, shown, valid] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(unicode::fromUtf8Lossy(bytes), shown);
+        EXPECT_EQ(unicode::fromUtf8(bytes).has_value(), valid);
+        if (!valid) continue;
+        EXPECT_EQ(*unicode::fromUtf8(bytes), shown);
+        std::string again;
+        for (const char32_t c : shown) unicode::appendUtf8(again, c);
+        EXPECT_EQ(again, bytes);
+    }
+}
+
 TEST(Text, ShownInTheCodePageWithQuestionMarksForWhatItLacks) {
-    EXPECT_EQ(
-        text::toCodePage(text::fromUtf8("/home/h\xC3\xA9l\xC3\xA8ne/\xE2\x82\xAC/\xD0\x96/\xF0\x9F\x98\x80")),
-        "/home/h\xe9l\xe8ne/\x80/?/?");
+    EXPECT_EQ(text::toCodePage(unicode::fromUtf8Lossy(
+                  "/home/h\xC3\xA9l\xC3\xA8ne/\xE2\x82\xAC/\xD0\x96/\xF0\x9F\x98\x80")),
+              "/home/h\xe9l\xe8ne/\x80/?/?");
     EXPECT_EQ(text::toUtf16("\x80\x93\x94\xe9"), u"\u20ac\u201c\u201d\u00e9");
 }
 

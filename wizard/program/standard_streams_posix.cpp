@@ -11,6 +11,7 @@
 
 #include "runtime/text.hpp"
 #include "standard_streams.hpp"
+#include "unicode.hpp"
 
 namespace plinthor {
 
@@ -36,8 +37,8 @@ StreamKind standardErrorKind() {
 
 std::string currentFolder() {
     std::error_code error;
-    // The file system's names are UTF-8.
-    return ui::text::toCodePage(ui::text::fromUtf8(std::filesystem::current_path(error).string()));
+    // The file system's names are UTF-8, or bytes that only claim to be.
+    return ui::text::toCodePage(ui::unicode::fromUtf8Lossy(std::filesystem::current_path(error).string()));
 }
 
 int standardErrorFile() {

@@ -18,6 +18,7 @@
 
 #include "runtime/text.hpp"
 #include "runtime/window_base.hpp"
+#include "unicode.hpp"
 #include "win32_runtime.hpp"
 
 namespace ui::win32 {
@@ -54,7 +55,7 @@ inline std::wstring wideFromBytes(std::string_view bytes) {
     return {units.begin(), units.end()};
 }
 inline std::u32string fromWide(std::wstring_view wide) {
-    return text::fromUtf16(std::u16string(wide.begin(), wide.end()));
+    return unicode::fromUtf16(std::u16string(wide.begin(), wide.end()));
 }
 
 // --- fonts and metrics (win32_fonts.cpp)
@@ -92,7 +93,7 @@ struct EntryData {
     Win32Window* window;
     int feq;
     WNDPROC original = nullptr;
-    text::Utf16Decoder typing{};      // typed characters come one UTF-16 unit a message
+    unicode::Utf16Decoder typing{};   // typed characters come one UTF-16 unit a message
     EntryDropTarget* drop = nullptr;  // takes text dropped on the entry; ours until revoked
 };
 
