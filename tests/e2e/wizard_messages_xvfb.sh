@@ -13,9 +13,10 @@ skeleton=$(realpath "$3")
 shots=$(realpath -m "$4")
 here=$(dirname "$0")
 . "$here/xvfb.sh"
+. "$here/message_box.sh"
 
 work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop_xvfb $?; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 start_xvfb
 title="Veridane - Template Generation Wizard"
@@ -40,8 +41,8 @@ new_run() {
     sleep 0.3
 }
 
-# The message box: the other window of the same title. Waits for it, reads it (OCR) into
-# $box_text, and saves its picture.
+# The message box: the other window of the same title. Waits for it, saves its picture and reads
+# it into $box_text.
 read_box() {
     box=""
     tries=0
@@ -54,18 +55,7 @@ read_box() {
     done
     sleep 0.5
     import -window "$box" "$shots/$1.png"
-    convert "$shots/$1.png" -colorspace gray -resize 400% "$work/box.png"
-    box_text=$(tesseract "$work/box.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ')
-    echo "message box ($shots/$1.png): $box_text"
-}
-
-expect_in_box() {
-    for words in "$@"; do
-        case "$box_text" in
-            *"$words"*) ;;
-            *) fail "the message does not say \"$words\": $box_text" ;;
-        esac
-    done
+    read_box_text "$shots/$1.png" -colorspace gray -resize 400%
 }
 
 expect_ledger_files() {

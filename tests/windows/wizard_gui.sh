@@ -68,6 +68,7 @@ start_detached_in_run() {
 }
 
 . "$(dirname "$0")/wine_waits.sh"
+. "$(dirname "$0")/../e2e/message_box.sh"
 
 # Waits for the program to end; its exit status goes to $status.
 wait_exit() {
@@ -95,7 +96,7 @@ message_box() {
     xdotool search --name '^Veridane - Template Generation Wizard$' 2>/dev/null | grep -vx "$win" | head -1
 }
 
-# Waits for the message box, reads its text (OCR) into $box_text and saves its picture.
+# Waits for the message box, saves its picture and reads it into $box_text.
 read_message_box() {
     box=""
     for _ in $(seq 900); do
@@ -108,19 +109,8 @@ read_message_box() {
     settle
     mkdir -p "$shots"
     import -display "$DISPLAY" -window "$box" "$shots/$1.png"
-    # Below the caption, four times the size, black on white: what tesseract reads best.
-    convert "$shots/$1.png" -crop +0+22 +repage -colorspace gray -resize 400% -threshold 60% "$work/box.png"
-    box_text=$(tesseract "$work/box.png" - --psm 6 2>/dev/null | tr -s ' \n' ' ' | tr '[:upper:]' '[:lower:]')
-    echo "message box ($shots/$1.png): $box_text"
-}
-
-expect_in_box() {
-    for words in "$@"; do
-        case "$box_text" in
-            *"$words"*) ;;
-            *) fail "the message does not say \"$words\": $box_text" ;;
-        esac
-    done
+    # Below the caption Wine draws, black on white.
+    read_box_text "$shots/$1.png" -crop +0+22 +repage -colorspace gray -resize 400% -threshold 60%
 }
 
 # Through the pages with the values of the finish scenario, up to the last page.
