@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "codepage.hpp"
+#include "io/file_names.hpp"
 #include "io/process_environment.hpp"
 #include "io/skeleton.hpp"
 #include "language/record.hpp"
-#include "plan.hpp"
+#include "plan/dry_run.hpp"
 #include "strandel.h"
 #include "unicode.hpp"
 
@@ -79,19 +80,6 @@ std::string codePoint(char32_t c) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
     return buffer;
-}
-
-// A file name as the generator made it, for the report: on Linux the terminal reads UTF-8; on
-// Windows the name's bytes are in the code page the file system took them in.
-std::string shownName(std::string_view name) {
-#if defined(_WIN32)
-    return std::string(name);
-#else
-    std::string out;
-    for (const char b : name)
-        ui::unicode::appendUtf8(out, ui::codepage::toUnicode(static_cast<unsigned char>(b)));
-    return out;
-#endif
 }
 
 // A value as the wizard's entry for it would take it: characters of the code page that the entry
@@ -368,22 +356,22 @@ int run(const std::vector<std::string>& args) {
         std::fputs(strandel::couldNotOpen(strandel::kSkeletonPath).c_str(), stderr);
         return 2;
     }
-    const command::Plan plan = command::plan(record, std::move(skeleton));
+    const strandel::Plan plan = strandel::dryRun(record, std::move(skeleton));
 
     if (a.dryRun) {
         for (const std::string& line : plan.messages) std::fputs(line.c_str(), stderr);
-        for (const command::PlannedFile& file : plan.files)
-            std::printf("would write %s (%s bytes)\n", shownName(file.name).c_str(),
+        for (const strandel::PlannedFile& file : plan.files)
+            std::printf("would write %s (%s bytes)\n", strandel::diskName(file.name).c_str(),
                         std::to_string(file.size).c_str());
         return 0;
     }
 
-    std::vector<const command::PlannedFile*> existing;
-    for (const command::PlannedFile& file : plan.files)
+    std::vector<const strandel::PlannedFile*> existing;
+    for (const strandel::PlannedFile& file : plan.files)
         if (exists(file.name)) existing.push_back(&file);
     if (!existing.empty() && !a.force) {
-        for (const command::PlannedFile* file : existing)
-            say(std::string(kProgram) + ": " + shownName(file->name) + " exists already");
+        for (const strandel::PlannedFile* file : existing)
+            say(std::string(kProgram) + ": " + strandel::diskName(file->name) + " exists already");
         say(std::string(kProgram) + ": nothing written; --force overwrites existing files");
         return 1;
     }
@@ -395,10 +383,10 @@ int run(const std::vector<std::string>& args) {
     std::fflush(stdout);
 
     bool whole = plan.messages.empty();
-    for (const command::PlannedFile& file : plan.files) {
+    for (const strandel::PlannedFile& file : plan.files) {
         const std::optional<std::uint64_t> size = fileSize(file.name);
         if (size == file.size) {
-            say("wrote " + shownName(file.name) + " (" + std::to_string(file.size) + " bytes)");
+            say("wrote " + strandel::diskName(file.name) + " (" + std::to_string(file.size) + " bytes)");
         } else {
             whole = false;
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/byte_blocks.hpp"
+#include "bytes/byte_blocks.hpp"
 #include "scan/text_scan.hpp"
 
 namespace strandel {

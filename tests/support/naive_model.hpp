@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "io/file_names.hpp"
 #include "placeholders.hpp"
 #include "strandel.h"
 
@@ -210,7 +211,7 @@ private:
     // A file that takes no bytes says so once, the first time its bytes are pushed out.
     void flushCurrent() {
         if (current_ == Current::File && fileRefusesWrites_ && !writeFailureReported_) {
-            seen_.err += "could not write " + fileName_ + "\n";
+            seen_.err += "could not write " + strandel::diskName(fileName_) + "\n";
             writeFailureReported_ = true;
         }
     }
@@ -220,7 +221,7 @@ private:
         const std::string name =
             std::string(placeholderValue(placeholderFor("NAME_SHORT"), record_)) + std::string(suffix);
         if (name.size() > kLongestName || (refusesOpen_ && refusesOpen_(name))) {
-            seen_.err += "could not open " + name + "\n";
+            seen_.err += "could not open " + strandel::diskName(name) + "\n";
             current_ = Current::None;
             return;
         }

@@ -33,6 +33,7 @@
 #  endif
 #endif
 #include "io/descriptors.hpp"
+#include "io/file_names.hpp"
 #if STRANDEL_COURIER
 #  include "io/courier.hpp"
 #endif
@@ -238,9 +239,10 @@ std::unique_ptr<ByteSource> ProcessEnvironment::openForReading(const char* path)
 
 std::unique_ptr<ByteSink> ProcessEnvironment::createFile(const std::string& name) {
 #if defined(_WIN32)
-    const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(wideName(name).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = ::open(diskName(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 #endif
     if (fd < 0) return nullptr;
     return std::make_unique<DescriptorSink>(fd, *this);

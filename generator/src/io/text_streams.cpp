@@ -6,7 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "scan/byte_blocks.hpp"
+#include "bytes/byte_blocks.hpp"
+#include "io/file_names.hpp"
 
 namespace strandel {
 
@@ -163,7 +164,7 @@ void TextFileOutput::close() {
 }
 
 void TextFileOutput::fail() {
-    if (!failed_) env_.message("could not write " + name_ + "\n");
+    if (!failed_) env_.message("could not write " + diskName(name_) + "\n");
     failed_ = true;
 }
 

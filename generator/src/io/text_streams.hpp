@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "bytes/byte_blocks.hpp"
 #include "io/environment.hpp"
-#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes/byte_blocks.hpp"
 #include "language/rules.hpp"
-#include "scan/byte_blocks.hpp"
 
 namespace strandel::automaton {
 

@@ -8,9 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "bytes/byte_blocks.hpp"
+#include "io/file_names.hpp"
 #include "io/skeleton.hpp"
 #include "language/automaton.hpp"
-#include "scan/byte_blocks.hpp"
 
 namespace strandel {
 
@@ -309,7 +310,8 @@ void Scanner::openNextOutput(std::string_view suffix) {
         sink = env_.createFile(name);
     }
     if (!sink) {
-        env_.message(couldNotOpen(shortName, suffix));
+        // Named as the file would have been on disk; a suffix is letters and dots, the same there.
+        env_.message(couldNotOpen(diskName(shortName), suffix));
         return;
     }
     file_.open(std::move(name), std::move(sink), level_->copy);

@@ -16,9 +16,9 @@
 #include <span>
 #include <string_view>
 
+#include "bytes/byte_blocks.hpp"
 #include "language/automaton.hpp"
 #include "language/rules.hpp"
-#include "scan/byte_blocks.hpp"
 
 namespace strandel::text_scan {
 

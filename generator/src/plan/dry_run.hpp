@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// plan.hpp - what a run of the generator would write, found by running the library's own scanner
-// over the skeleton with an environment that counts the bytes of each file instead of writing it.
+// dry_run.hpp - what a run of the generator would write, found by running the scanner over the
+// skeleton with an environment that counts the bytes of each file instead of writing it. The
+// strandel command lists and checks files with it, and the wizard asks before replacing any.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +12,16 @@
 #include "io/environment.hpp"
 #include "strandel.h"
 
-namespace command {
+namespace strandel {
 
 struct PlannedFile {
-    std::string name;  // as the generator opens it: Windows-1252 bytes
+    std::string name;  // as the scanner builds it: Windows-1252 bytes (diskName gives the file's)
     std::uint64_t size;
 };
 
 struct Plan {
     std::vector<PlannedFile> files;  // in the order they are first opened, each name once
-    // The generator's messages on the way (an output file name too long to open, say); each one
+    // The scanner's messages on the way (an output file name too long to open, say); each one
     // means the real run cannot write all it is asked to.
     std::vector<std::string> messages;
 };
@@ -28,6 +29,6 @@ struct Plan {
 // Scans the skeleton as vdgentemplate would with the same record. A fatal error of the scanner
 // ends the process with its message and status 2, as the real run would, before anything is
 // written.
-Plan plan(const MYTPLOPTS& record, std::unique_ptr<strandel::ByteSource> skeleton);
+Plan dryRun(const MYTPLOPTS& record, std::unique_ptr<ByteSource> skeleton);
 
-}  // namespace command
+}  // namespace strandel

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// plan.cpp - the counting environment and the dry run of the scanner.
-#include "plan.hpp"
+// dry_run.cpp - the counting environment and the dry run of the scanner.
+#include "plan/dry_run.hpp"
 
 #include <map>
 #include <string_view>
@@ -9,11 +9,11 @@
 #include "io/process_environment.hpp"
 #include "scan/scanner.hpp"
 
-namespace command {
+namespace strandel {
 
 namespace {
 
-class CountingSink final : public strandel::ByteSink {
+class CountingSink final : public ByteSink {
 public:
     explicit CountingSink(std::uint64_t& size) : size_(size) {}
     bool write(const char*, std::size_t n) override {
@@ -27,30 +27,28 @@ private:
     std::uint64_t& size_;
 };
 
-class NoInput final : public strandel::ByteSource {
+class NoInput final : public ByteSource {
 public:
     Result read(char*, std::size_t) override { return {0, false}; }
     Result readLine(char*, std::size_t) override { return {0, false}; }
     bool interactive() const override { return false; }
 };
 
-class CountingEnvironment final : public strandel::Environment {
+class CountingEnvironment final : public Environment {
 public:
     explicit CountingEnvironment(Plan& plan) : plan_(plan) {}
 
-    std::unique_ptr<strandel::ByteSink> createFile(const std::string& name) override {
+    std::unique_ptr<ByteSink> createFile(const std::string& name) override {
         auto [at, added] = index_.try_emplace(name, plan_.files.size());
         if (added) plan_.files.push_back({name, 0});
         PlannedFile& file = plan_.files[at->second];
         file.size = 0;  // opened again, the file starts afresh
         return std::make_unique<CountingSink>(file.size);
     }
-    strandel::ByteSink& standardOutput() override { return stdout_; }
-    std::unique_ptr<strandel::ByteSource> standardInput() override { return std::make_unique<NoInput>(); }
+    ByteSink& standardOutput() override { return stdout_; }
+    std::unique_ptr<ByteSource> standardInput() override { return std::make_unique<NoInput>(); }
     void message(std::string_view line) override { plan_.messages.emplace_back(line); }
-    [[noreturn]] void fatal(std::string_view message) override {
-        strandel::ProcessEnvironment::exitWith(message);
-    }
+    [[noreturn]] void fatal(std::string_view message) override { ProcessEnvironment::exitWith(message); }
 
 private:
     Plan& plan_;
@@ -61,11 +59,11 @@ private:
 
 }  // namespace
 
-Plan plan(const MYTPLOPTS& record, std::unique_ptr<strandel::ByteSource> skeleton) {
+Plan dryRun(const MYTPLOPTS& record, std::unique_ptr<ByteSource> skeleton) {
     Plan result;
     {
         CountingEnvironment env(result);
-        strandel::Scanner scanner(env);
+        Scanner scanner(env);
         scanner.setRecord(record);
         scanner.setInput(std::move(skeleton));
         scanner.run();
@@ -73,4 +71,4 @@ Plan plan(const MYTPLOPTS& record, std::unique_ptr<strandel::ByteSource> skeleto
     return result;
 }
 
-}  // namespace command
+}  // namespace strandel

@@ -2,6 +2,8 @@
 // byte_blocks.hpp - work on blocks of bytes a word at a time, in portable code: finding the next of
 // a few byte values, comparing short texts, copying text with every LF stored as CR LF. These are
 // the portable level's; the faster levels bring their own searches and copies (text_scan_*.cpp).
+// The generator's bottom layer: the language, the input and output and the scanner all use it,
+// and it uses none of them.
 #pragma once
 
 #include <array>
