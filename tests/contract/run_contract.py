@@ -106,8 +106,9 @@ def alive(process):
 
 def start_xvfb():
     read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The tests' one way to start Xvfb, with its options.
+    server = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "xvfb.sh")
+    xvfb = subprocess.Popen([server, str(write)], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
     while not number.endswith(b"\n"):

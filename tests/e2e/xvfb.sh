@@ -1,15 +1,21 @@
 # SPDX-License-Identifier: MIT
-# xvfb.sh - sourced by the end-to-end tests: a private X display, and helpers to drive and
-# photograph a window on it.
+# xvfb.sh - sourced by the end-to-end tests and the demo: a private X display, and helpers to drive
+# and photograph a window on it. Run as a program (`xvfb.sh FD`), it is the X server itself, as the
+# contract runner and the Wine session start it: Xvfb's options are written here only.
 
-# Starts Xvfb on a display number that no one else uses (the server picks it, also past
-# displays whose sockets live outside this machine's /tmp) and exports DISPLAY; stop_xvfb stops it.
+# Runs Xvfb in place of the shell. The server picks a display number that no one else uses (also
+# past displays whose sockets live outside this machine's /tmp) and writes it to descriptor FD.
 # -noreset: by default the server resets each time its last client leaves, as between two runs of
 # plinthor, and on a busy machine a program that connects during the reset is refused.
+xvfb_server() {
+    exec Xvfb -displayfd "$1" -screen 0 1024x768x24 -nolisten tcp -noreset
+}
+
+# Starts the server and exports DISPLAY; stop_xvfb stops it.
 start_xvfb() {
     xvfb_number=$(mktemp)
     xvfb_log=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xvfb_number" >"$xvfb_log" 2>&1 &
+    (xvfb_server 3) 3>"$xvfb_number" >"$xvfb_log" 2>&1 &
     xvfb_pid=$!
     tries=0
     until [ -s "$xvfb_number" ] && DISPLAY=":$(cat "$xvfb_number")" xdotool getdisplaygeometry >/dev/null 2>&1; do
@@ -111,3 +117,8 @@ finish_with_ledger_values() {
     shoot "$1" "${2:-}" page4
     xdotool key Return
 }
+
+# Run rather than sourced: the server alone.
+case "${0##*/}" in
+    xvfb.sh) xvfb_server "$@" ;;
+esac
