@@ -4,29 +4,36 @@
 // that exist are left alone unless asked, and that is decided before anything is written.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "check.hpp"
 #include "codepage.hpp"
 #include "io/file_names.hpp"
 #include "io/process_environment.hpp"
 #include "io/skeleton.hpp"
 #include "language/record.hpp"
 #include "plan/dry_run.hpp"
+#include "scan/scanner.hpp"
+#include "staging.hpp"
 #include "strandel.h"
 #include "unicode.hpp"
 
 #if defined(_WIN32)
 #  include <direct.h>
+#  include <fcntl.h>
+#  include <io.h>
 #  include <windows.h>
 // After windows.h, whose types it uses.
 #  include <shellapi.h>
@@ -68,6 +75,9 @@ struct Arguments {
     std::array<std::string, kValueOptions.size()> origins;                // of a value from a file
     std::optional<std::string> valuesFile;
     std::optional<std::string> directory;
+    std::optional<std::string> skeleton;  // "-": standard input
+    std::optional<std::string> output;
+    bool check = false;
     bool dryRun = false;
     bool force = false;
     bool help = false;
@@ -98,6 +108,10 @@ std::string fieldBytes(const ValueOption& option, std::string_view utf8, const s
             throw UsageError{named + "no control characters, not " + codePoint(c)};
         bytes.push_back(static_cast<char>(*byte));
     }
+    // Every file is named by the short name and a suffix of letters and dots: a separator (or a
+    // Windows drive's colon) in the short name would put files outside the output folder.
+    if (option.field == Field::NameShort && bytes.find_first_of("/\\:") != std::string::npos)
+        throw UsageError{named + "no '/', '\\' or ':', which would put files outside the output folder"};
     const std::size_t most = capacity(option.field);
     if (bytes.size() > most)
         throw UsageError{named + "at most " + std::to_string(most) + " characters, not " +
@@ -138,16 +152,15 @@ std::FILE* openForReading(const std::string& path) {
 bool changeDirectory(const std::string& path) {
     return _wchdir(widen(path).c_str()) == 0;
 }
-constexpr const char* kNullDevice = "NUL";
-
-// The name as the generator's _open takes it; a link counts as the file it names.
-std::optional<std::uint64_t> fileSize(const std::string& name) {
-    struct _stat64 st {};
-    if (_stat64(name.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+std::filesystem::path toPath(const std::string& utf8) {
+    return std::filesystem::path(widen(utf8));
 }
-bool exists(const std::string& name) {
-    return fileSize(name).has_value();
+std::string fromPath(const std::filesystem::path& path) {
+    return narrow(path.wstring().c_str());
+}
+// Anything by that name, a link whose target is missing too.
+bool exists(const std::string& path) {
+    return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 #else
 std::FILE* openForReading(const std::string& path) {
@@ -156,17 +169,17 @@ std::FILE* openForReading(const std::string& path) {
 bool changeDirectory(const std::string& path) {
     return chdir(path.c_str()) == 0;
 }
-constexpr const char* kNullDevice = "/dev/null";
-
-std::optional<std::uint64_t> fileSize(const std::string& name) {
-    struct stat st {};
-    if (stat(name.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+std::filesystem::path toPath(const std::string& utf8) {
+    return std::filesystem::path(utf8);
 }
-// A link whose target is missing exists too: the generator would create its target.
-bool exists(const std::string& name) {
+std::string fromPath(const std::filesystem::path& path) {
+    return path.string();
+}
+// Anything by that name, a link whose target is missing too: the library would create its
+// target, and the command would put a file in its place.
+bool exists(const std::string& path) {
     struct stat st {};
-    return lstat(name.c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
 }
 #endif
 
@@ -202,6 +215,9 @@ Arguments parse(const std::vector<std::string>& args) {
         } else if (arg.rfind("-C", 0) == 0) {
             name = "--directory";
             if (arg.size() > 2) attached = arg.substr(2);
+        } else if (arg.rfind("-o", 0) == 0) {
+            name = "--output";
+            if (arg.size() > 2) attached = arg.substr(2);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError{"unknown option '" + arg + "'"};
         } else {
@@ -224,6 +240,12 @@ Arguments parse(const std::vector<std::string>& args) {
             a.valuesFile = value();
         } else if (name == "--directory") {
             a.directory = value();
+        } else if (name == "--skeleton") {
+            a.skeleton = value();
+        } else if (name == "--output") {
+            a.output = value();
+        } else if (name == "--check") {
+            flag(a.check);
         } else if (name == "--dry-run") {
             flag(a.dryRun);
         } else if (name == "--force") {
@@ -284,7 +306,10 @@ std::string help() {
                        " [OPTION]...\n"
                        "Writes a new template's files from the skeleton skels/template.skl of the\n"
                        "current folder, filling in six values, as the plinthor wizard does.\n\n"
-                       "  -C, --directory DIR    work in DIR instead of the current folder\n";
+                       "  -C, --directory DIR    work in DIR instead of the current folder: its\n"
+                       "                         skeleton, and its files\n"
+                       "      --skeleton FILE    the skeleton from FILE (- for standard input)\n"
+                       "  -o, --output DIR       write the files into DIR, made when missing\n";
     const std::array<const char*, kValueOptions.size()> meaning = {
         "template name",         "short name, the start of every file name", "source language name",
         "source file extension", "external source file extension",           "documentation file extension"};
@@ -296,16 +321,22 @@ std::string help() {
     text +=
         "      --values FILE      the values from FILE, in key=value lines\n"
         "                         (name=Ledger Report); options given as well win\n"
+        "      --check            check the skeleton, write nothing: each slip that\n"
+        "                         would pass silently, at its line and column\n"
         "      --dry-run          list the files that would be written, with their\n"
         "                         sizes, and write nothing\n"
-        "      --force            overwrite files that exist already\n"
+        "      --force            replace files that exist already\n"
         "  -h, --help             show this help and exit\n"
         "      --version          show the version and exit\n\n"
         "Values are used as given, in characters of the Windows-1252 code page; a\n"
         "value left out is empty. Text before the skeleton's first +File: line goes to\n"
-        "standard output; the list of files written goes to standard error.\n\n"
-        "Exit status: 0 done; 1 files exist already and nothing was written; 2 a usage\n"
-        "error, or the generator could not do all it was asked.\n";
+        "standard output; the list of files written goes to standard error. Relative\n"
+        "paths are found from where the command starts. Every file is written under\n"
+        "a temporary name and takes its own once all are whole: a run that fails\n"
+        "replaces nothing.\n\n"
+        "Exit status: 0 done (--check: no warning); 1 files exist already and nothing\n"
+        "was written (--check: warnings); 2 a usage error, a skeleton that cannot be\n"
+        "read, or files that could not be written (then none was).\n";
     return text;
 }
 
@@ -313,6 +344,93 @@ std::string help() {
 #define STRANDEL_TEXT(x) STRANDEL_TEXT2(x)
 constexpr const char* kVersion = STRANDEL_TEXT(STRANDEL_VERSION_MAJOR) "." STRANDEL_TEXT(
     STRANDEL_VERSION_MINOR) "." STRANDEL_TEXT(STRANDEL_VERSION_PATCH);
+
+// --- the skeleton
+
+// A skeleton read from standard input, kept to be scanned twice: once to learn the files, once
+// to write them.
+class MemorySource final : public strandel::ByteSource {
+public:
+    explicit MemorySource(const std::string& data) : data_(data) {}
+    Result read(char* into, std::size_t max) override {
+        const std::size_t n = std::min(max, data_.size() - at_);
+        std::memcpy(into, data_.data() + at_, n);
+        at_ += n;
+        return {n, false};
+    }
+    Result readLine(char* into, std::size_t max) override { return read(into, max); }
+    bool interactive() const override { return false; }
+
+private:
+    const std::string& data_;
+    std::size_t at_ = 0;
+};
+
+// Where the skeleton comes from: a file (skels/template.skl of the folder the command works in,
+// or --skeleton's), or standard input read whole.
+class Skeleton {
+public:
+    // False, with the message said, when the skeleton cannot be read.
+    bool open(strandel::ProcessEnvironment& env, const Arguments& a, const std::string& path) {
+        env_ = &env;
+        if (a.skeleton && *a.skeleton == "-") {
+            fromInput_ = true;
+#if defined(_WIN32)
+            _setmode(_fileno(stdin), _O_BINARY);
+#endif
+            char block[65536];
+            std::size_t n = 0;
+            while ((n = std::fread(block, 1, sizeof block, stdin)) > 0) data_.append(block, n);
+            if (std::ferror(stdin)) {
+                say(std::string(kProgram) + ": cannot read the skeleton from standard input");
+                return false;
+            }
+            return true;
+        }
+        path_ = path;
+        // The library's own line for its own path; a skeleton named by the user by that name.
+        const std::string shown = a.skeleton ? *a.skeleton : strandel::kSkeletonPath;
+        if (!env.openForReading(path_.c_str())) {
+            std::fputs(strandel::couldNotOpen(shown).c_str(), stderr);
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<strandel::ByteSource> source() {
+        if (fromInput_) return std::make_unique<MemorySource>(data_);
+        return env_->openForReading(path_.c_str());
+    }
+
+    // The bytes as stored, for the check; nothing when a read fails.
+    std::optional<std::string> bytes() {
+        if (fromInput_) return data_;
+        std::FILE* f = openForReading(path_);
+        if (!f) return std::nullopt;
+        std::string data;
+        char block[65536];
+        std::size_t n = 0;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
+        const bool failed = std::ferror(f) != 0;
+        std::fclose(f);
+        if (failed) return std::nullopt;
+        return data;
+    }
+
+private:
+    strandel::ProcessEnvironment* env_ = nullptr;
+    bool fromInput_ = false;
+    std::string data_;
+    std::string path_;
+};
+
+// A path given relative to where the command started, for use after -C has moved it.
+std::string fromStart(const std::string& path) {
+    if (path.empty() || path == "-") return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(toPath(path), error);
+    return error ? path : fromPath(absolute);
+}
 
 // --- the run
 
@@ -344,6 +462,8 @@ int run(const std::vector<std::string>& args) {
         return 2;
     }
 
+    const std::string skeletonPath = a.skeleton ? fromStart(*a.skeleton) : strandel::kSkeletonPath;
+    const std::string outputFolder = a.output ? fromStart(*a.output) : std::string();
     if (a.directory && !changeDirectory(*a.directory)) {
         say(std::string(kProgram) + ": cannot work in " + *a.directory + ": " + std::strerror(errno));
         return 2;
@@ -351,52 +471,92 @@ int run(const std::vector<std::string>& args) {
     // Without its skeleton the library would read standard input instead; a script wants to hear
     // that the skeleton is missing.
     strandel::ProcessEnvironment env;
-    std::unique_ptr<strandel::ByteSource> skeleton = env.openForReading(strandel::kSkeletonPath);
-    if (!skeleton) {
-        std::fputs(strandel::couldNotOpen(strandel::kSkeletonPath).c_str(), stderr);
-        return 2;
+    Skeleton skeleton;
+    if (!skeleton.open(env, a, skeletonPath)) return 2;
+
+    if (a.check) {
+        const std::optional<std::string> bytes = skeleton.bytes();
+        if (!bytes) {
+            say(std::string(kProgram) + ": cannot read " + (a.skeleton ? *a.skeleton : "skels/template.skl"));
+            return 2;
+        }
+        // A file name's length depends on the short name: the longest one unless it is given.
+        const bool shortGiven = a.values[indexOf(*valueOption("short"))].has_value();
+        const std::size_t shortName =
+            shortGiven ? strandel::fieldText(record, Field::NameShort).size() : capacity(Field::NameShort);
+        const std::string shown = !a.skeleton          ? "skels/template.skl"
+                                  : *a.skeleton == "-" ? "<stdin>"
+                                                       : *a.skeleton;
+        return command::printFindings(stdout, shown, command::checkSkeleton(*bytes, shortName));
     }
-    const strandel::Plan plan = strandel::dryRun(record, std::move(skeleton));
+
+    const strandel::Plan plan = strandel::dryRun(record, skeleton.source());
+    // Files are named from where the command started: bare with -C, which moves there, and
+    // within -o's folder as the user spelt it.
+    const auto shown = [&](const std::string& name) {
+        if (!a.output) return name;
+        const char last = a.output->empty() ? '/' : a.output->back();
+        return last == '/' || last == '\\' ? *a.output + name : *a.output + "/" + name;
+    };
+    const auto onDisk = [&](const std::string& name) {
+        return outputFolder.empty() ? name : outputFolder + "/" + name;
+    };
 
     if (a.dryRun) {
         for (const std::string& line : plan.messages) std::fputs(line.c_str(), stderr);
         for (const strandel::PlannedFile& file : plan.files)
-            std::printf("would write %s (%s bytes)\n", strandel::diskName(file.name).c_str(),
+            std::printf("would write %s (%s bytes)\n", shown(strandel::diskName(file.name)).c_str(),
                         std::to_string(file.size).c_str());
         return 0;
     }
 
-    std::vector<const strandel::PlannedFile*> existing;
-    for (const strandel::PlannedFile& file : plan.files)
-        if (exists(file.name)) existing.push_back(&file);
+    std::vector<std::string> existing;
+    for (const strandel::PlannedFile& file : plan.files) {
+        const std::string name = strandel::diskName(file.name);
+        if (exists(onDisk(name))) existing.push_back(name);
+    }
     if (!existing.empty() && !a.force) {
-        for (const strandel::PlannedFile* file : existing)
-            say(std::string(kProgram) + ": " + strandel::diskName(file->name) + " exists already");
-        say(std::string(kProgram) + ": nothing written; --force overwrites existing files");
+        for (const std::string& name : existing)
+            say(std::string(kProgram) + ": " + shown(name) + " exists already");
+        say(std::string(kProgram) + ": nothing written; --force replaces existing files");
         return 1;
     }
-
-    // Should the skeleton go missing since it was read, the library finds no input rather than
-    // waiting for a skeleton typed on standard input.
-    if (!std::freopen(kNullDevice, "rb", stdin)) std::fclose(stdin);
-    vdgentemplate(record);
-    std::fflush(stdout);
-
-    bool whole = plan.messages.empty();
-    for (const strandel::PlannedFile& file : plan.files) {
-        const std::optional<std::uint64_t> size = fileSize(file.name);
-        if (size == file.size) {
-            say("wrote " + strandel::diskName(file.name) + " (" + std::to_string(file.size) + " bytes)");
-        } else {
-            whole = false;
+    if (!outputFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(toPath(outputFolder), error);
+        if (error) {
+            say(std::string(kProgram) + ": cannot make the folder " + *a.output + ": " + error.message());
+            return 2;
         }
     }
+
+    std::vector<command::StagedEnvironment::Written> written;
+    bool whole = false;
+    {
+        command::StagedEnvironment staged(env, outputFolder);
+        {
+            strandel::Scanner scanner(staged);
+            scanner.setRecord(record);
+            scanner.setInput(skeleton.source());
+            scanner.run();
+        }  // the last file is closed here, its failure reported like any other
+        std::fflush(stdout);
+        written = staged.commit();
+        whole = !staged.failed();
+    }
+    for (const auto& file : written)
+        say("wrote " + shown(file.name) + " (" + std::to_string(file.size) + " bytes)");
     if (!whole) {
-        say(std::string(kProgram) + ": not every file could be written");
+        say(std::string(kProgram) + (written.empty() ? ": nothing written: not every file could be written"
+                                                     : ": not every file could be written"));
         return 2;
     }
     return 0;
 }
+
+#if defined(_WIN32)
+UINT gConsolePage = 0;
+#endif
 
 }  // namespace
 
@@ -405,6 +565,11 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     const std::vector<std::string> args = commandLine();
+    // File names and messages are UTF-8: a console shows them so while the command runs, and
+    // gets its own code page back at the end.
+    gConsolePage = GetConsoleOutputCP();
+    if (gConsolePage != 0 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { SetConsoleOutputCP(gConsolePage); });
 #else
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif

@@ -3,7 +3,7 @@
 # The strandel command as a script meets it, one case per run:
 #   command_test.sh CASE STRANDEL STRANDEL_CALLER SKELETON
 # CASE is same-files, dry-run, refusal, bad-values, values-file, directory, no-skeleton,
-# incomplete, completion. The reference for the files is strandel_caller, which hands the same
+# incomplete, full-disk, killed, names, paths, completion. The reference for the files is strandel_caller, which hands the same
 # values to the library as the wizard does.
 set -eu
 case_name=$1
@@ -82,8 +82,8 @@ same-files)
         [ "$status" = 0 ] || fail "$label: exit status $status: $(cat "$work/cmd.err")"
         same_tree "$work/ref" "$work/cmd" "$label: files differ from the library's"
         cmp -s "$work/ref.out" "$work/cmd.out" || fail "$label: standard output is not the skeleton's text alone"
-        # The report names every file, in UTF-8, and only on standard error.
-        listing "$work/cmd" | iconv -f WINDOWS-1252 -t UTF-8 | sed 's/^\(.*\) \([0-9]*\)$/wrote \1 (\2 bytes)/' |
+        # The report names every file as it is on disk, and only on standard error.
+        listing "$work/cmd" | sed 's/^\(.*\) \([0-9]*\)$/wrote \1 (\2 bytes)/' |
             LC_ALL=C sort >"$work/written"
         grep '^wrote ' "$work/cmd.err" | LC_ALL=C sort >"$work/reported" || true
         diff "$work/written" "$work/reported" >"$work/diff" || fail "$label: the report: $(cat "$work/diff")"
@@ -201,6 +201,9 @@ a value missing at the end|--short|--short needs a value
 -C without its folder|-C|-C needs a value
 a flag given a value|--force=yes|--force takes no value
 a folder that does not exist|-C;$work/none|cannot work in $work/none
+a short name that climbs out|--short=../x|--short: no '/', '\\' or ':'
+a short name with a backslash|--short=a\\b|--short: no '/', '\\' or ':'
+a short name with a drive's colon|--short=c:|--short: no '/', '\\' or ':'
 EOF
     [ "$rows" -ge 20 ] || fail "only $rows rows ran"
     echo "$rows bad values and options: status 2, the option and the rule named, nothing written"
@@ -252,24 +255,167 @@ no-skeleton)
     ;;
 
 incomplete)
-    # A file the library cannot write is its failure, and the command's too: status 2, after the
-    # files it could write.
+    # A file that cannot be written fails the whole run: status 2, and nothing written, not even
+    # the files that could have been; no temporary file is left.
     fresh "$work/long"
-    printf '+File:x%0300d\nlost\n+File:.after\nfound\n' 0 | tr 0 y >"$work/long/skels/template.skl"
+    printf '+File:.before\nkept back\n+File:x%0300d\nlost\n+File:.after\nfound\n' 0 | tr 0 y >"$work/long/skels/template.skl"
     strandel_in "$work/long" --short=ab
     [ "$status" = 2 ] || fail "a name too long to open: exit status $status, not 2"
-    grep -q '^could not open abxyyyy' "$work/long.err" || fail "no message from the library: $(cat "$work/long.err")"
-    grep -qxF 'wrote ab.after (7 bytes)' "$work/long.err" || fail "ab.after not reported: $(cat "$work/long.err")"
-    grep -q 'not every file' "$work/long.err" || fail "the run does not say it fell short: $(cat "$work/long.err")"
+    grep -q '^could not open abxyyyy' "$work/long.err" || fail "no message from the scanner: $(cat "$work/long.err")"
+    grep -q 'nothing written' "$work/long.err" || fail "the run does not say it wrote nothing: $(cat "$work/long.err")"
+    [ -z "$(listing "$work/long")" ] || fail "a failed run wrote: $(listing "$work/long")"
+    [ "$(ls -A "$work/long")" = skels ] || fail "left behind: $(ls -A "$work/long")"
     fresh "$work/blocked"
     mkdir "$work/blocked/ab.dir"
-    printf '+File:.dir\nlost\n+File:.ok\nwritten\n' >"$work/blocked/skels/template.skl"
+    echo "old" >"$work/blocked/ab.ok"
+    printf '+File:.ok\nwritten\n+File:.dir\nlost\n' >"$work/blocked/skels/template.skl"
     strandel_in "$work/blocked" --short=ab
     [ "$status" = 1 ] || fail "a folder in a file's place: exit status $status without --force, not 1"
     strandel_in "$work/blocked" --short=ab --force
-    [ "$status" = 2 ] && grep -qxF 'wrote ab.ok (9 bytes)' "$work/blocked.err" ||
+    [ "$status" = 2 ] && grep -qxF 'could not open ab.dir' "$work/blocked.err" ||
         fail "a folder in a file's place, --force: status $status: $(cat "$work/blocked.err")"
-    echo "files the library could not open: status 2, the others written and reported"
+    [ "$(cat "$work/blocked/ab.ok")" = old ] || fail "a failed run replaced ab.ok"
+    [ "$(ls -A "$work/blocked" | LC_ALL=C sort | tr '\n' ' ')" = "ab.dir ab.ok skels " ] ||
+        fail "left behind: $(ls -A "$work/blocked")"
+    echo "a file that cannot be opened: status 2, nothing written or replaced, nothing left behind"
+    ;;
+
+full-disk)
+    # The second file outgrows what the process may write (a file-size limit stands for a full
+    # disk): every old file stays as it was, status 2, no temporary file left.
+    fresh "$work/full"
+    printf '+File:.a\nsmall\n+File:.b\n' >"$work/full/skels/template.skl"
+    head -c 200000 /dev/zero | tr '\0' x >>"$work/full/skels/template.skl"
+    printf '\n+File:.c\nsmall too\n' >>"$work/full/skels/template.skl"
+    for f in a b c; do echo "old $f" >"$work/full/t.$f"; done
+    set +e
+    # Ignored, the limit's signal leaves the write to fail with EFBIG, as on a full disk.
+    (cd "$work/full" && trap '' XFSZ && ulimit -f 64 && exec "$strandel" --short=t --force >"$work/full.out" 2>"$work/full.err")
+    status=$?
+    set -e
+    [ "$status" = 2 ] || fail "a write that fails: exit status $status, not 2: $(cat "$work/full.err")"
+    grep -qxF 'could not write t.b' "$work/full.err" || fail "t.b's failure not named: $(cat "$work/full.err")"
+    for f in a b c; do
+        [ "$(cat "$work/full/t.$f")" = "old $f" ] || fail "t.$f changed by a failed run: $(head -c 40 "$work/full/t.$f")"
+    done
+    [ "$(ls -A "$work/full" | LC_ALL=C sort | tr '\n' ' ')" = "skels t.a t.b t.c " ] ||
+        fail "left behind: $(ls -A "$work/full")"
+    echo "a write that fails on the second file: status 2, the three old files as they were, nothing left"
+    ;;
+
+killed)
+    # Killed while a large file is written: each file is the old one or the whole new one, never a
+    # mix. SIGKILL at several sizes of the file being written; SIGTERM removes the temporaries.
+    fresh "$work/big"
+    {
+        printf '+File:.a\nfirst\n+File:.b\n'
+        head -c 40000000 /dev/zero | tr '\0' '\n'
+        printf '+File:.c\nlast\n'
+    } >"$work/big/skels/template.skl"
+    strandel_in "$work/big" --short=t
+    [ "$status" = 0 ] || fail "the large run: status $status: $(cat "$work/big.err")"
+    mkdir "$work/new" && cp "$work/big/t.a" "$work/big/t.b" "$work/big/t.c" "$work/new/"
+    for point in 1000000 20000000 60000000 term; do
+        for f in a b c; do echo "old $f" >"$work/big/t.$f"; done
+        rm -f "$work/big"/.strandel-*
+        (cd "$work/big" && exec "$strandel" --short=t --force >/dev/null 2>&1) &
+        pid=$!
+        signal=KILL
+        size=$point
+        [ "$point" != term ] || { signal=TERM; size=5000000; }
+        # Waits until the file being written, under whatever name, has reached the size.
+        tries=0
+        while kill -0 "$pid" 2>/dev/null; do
+            largest=$(find "$work/big" -maxdepth 1 -type f -printf '%s\n' 2>/dev/null | sort -n | tail -n 1)
+            [ "${largest:-0}" -lt "$size" ] || break
+            tries=$((tries + 1))
+            [ $tries -lt 20000 ] || break
+        done
+        kill -$signal "$pid" 2>/dev/null || fail "at $point: the run ended before it could be killed"
+        wait "$pid" 2>/dev/null || true
+        for f in a b c; do
+            if [ "$(cat "$work/big/t.$f")" = "old $f" ]; then
+                :
+            elif ! cmp -s "$work/new/t.$f" "$work/big/t.$f"; then
+                fail "killed at $point: t.$f is neither old nor new ($(wc -c <"$work/big/t.$f") bytes)"
+            fi
+        done
+        if [ "$point" = term ] && ls -A "$work/big" | grep -q '^\.strandel-'; then
+            fail "SIGTERM left temporaries: $(ls -A "$work/big")"
+        fi
+    done
+    echo "killed at 1, 20 and 60 MB of a large file and terminated at 5 MB: each file old or new"
+    ;;
+
+names)
+    # Short names with letters above ASCII: the files are named in UTF-8, the list and the report
+    # name the files that exist, and the library writes the same names. Each row: the short name
+    # in UTF-8 | its Windows-1252 bytes, for the library's caller.
+    rows=0
+    while IFS='|' read -r short bytes; do
+        [ -n "$short" ] || continue
+        rows=$((rows + 1))
+        raw=$(printf "$bytes")
+        reference "$work/ref" "Ledger Report" "$raw" Fortran f90 inc md
+        fresh "$work/cmd"
+        strandel_in "$work/cmd" --name "Ledger Report" --short "$short" --language Fortran --source-ext f90 \
+            --extern-ext inc --doc-ext md
+        [ "$status" = 0 ] || fail "$short: status $status: $(cat "$work/cmd.err")"
+        same_tree "$work/ref" "$work/cmd" "$short: not the library's files and names"
+        [ -f "$work/cmd/$short.tpl" ] || fail "$short: no file $short.tpl: $(ls "$work/cmd")"
+        listing "$work/cmd" | sed 's/^\(.*\) \([0-9]*\)$/wrote \1 (\2 bytes)/' >"$work/written"
+        grep '^wrote ' "$work/cmd.err" | LC_ALL=C sort >"$work/reported" || true
+        diff "$work/written" "$work/reported" >"$work/diff" || fail "$short: the report: $(cat "$work/diff")"
+        rm -f "$work/cmd/$short".*
+        strandel_in "$work/cmd" --short "$short" --dry-run
+        grep -qF "would write $short.tpl (" "$work/cmd.out" || fail "$short: the dry run: $(cat "$work/cmd.out")"
+        echo "named in UTF-8: $(ls "$work/ref" | tr '\n' ' ')"
+    done <<'ROWS'
+lédg€|l\351dg\200
+Ÿœž|\237\234\236
+ÀÿØ|\300\377\330
+ab‚ƒ„|ab\202\203\204
+ROWS
+    [ "$rows" = 4 ] || fail "only $rows rows ran"
+    ;;
+
+paths)
+    # --skeleton and -o: a skeleton from anywhere, files to anywhere; relative paths from where the
+    # command starts, also with -C; the dry run and the refusal work the same with them.
+    reference "$work/ref" "Ledger Report" ledgr Fortran f90 inc md
+    mkdir -p "$work/start/keep" "$work/cwd"
+    cp "$skeleton" "$work/start/keep/ledger.skl"
+    strandel_args "$work/start" "$ledger;--skeleton;keep/ledger.skl;-o;out/new"
+    [ "$status" = 0 ] || fail "--skeleton -o: status $status: $(cat "$work/start.err")"
+    same_tree "$work/ref" "$work/start/out/new" "--skeleton FILE -o DIR"
+    grep -qxF 'wrote out/new/ledgr.tpl (414 bytes)' "$work/start.err" || fail "the report: $(cat "$work/start.err")"
+    cmp -s "$work/ref.out" "$work/start.out" || fail "--skeleton: standard output is not the skeleton's text"
+    # With -C too, relative paths stay those of the start.
+    strandel_args "$work/start" "$ledger;-C;$work/cwd;--skeleton=keep/ledger.skl;-oout/c"
+    [ "$status" = 0 ] || fail "-C --skeleton -o: status $status: $(cat "$work/start.err")"
+    same_tree "$work/ref" "$work/start/out/c" "-C with --skeleton and -o"
+    [ -z "$(ls "$work/cwd")" ] || fail "-C's folder got files: $(ls "$work/cwd")"
+    # The dry run writes nothing, not even the folder; the refusal sees the files in -o's folder.
+    strandel_args "$work/start" "$ledger;--skeleton;keep/ledger.skl;-o;out/dry;--dry-run"
+    grep -qxF 'would write out/dry/ledgr.tpl (414 bytes)' "$work/start.out" || fail "dry run: $(cat "$work/start.out")"
+    [ ! -e "$work/start/out/dry" ] || fail "the dry run made its folder"
+    strandel_args "$work/start" "$ledger;--skeleton;keep/ledger.skl;-o;out/new"
+    [ "$status" = 1 ] && grep -qF 'out/new/ledgr.tpl exists already' "$work/start.err" ||
+        fail "refusal in -o's folder: status $status: $(cat "$work/start.err")"
+    # The skeleton on standard input.
+    mkdir -p "$work/piped"
+    set +e
+    (cd "$work/piped" && "$strandel" --name "Ledger Report" --short ledgr --language Fortran --source-ext f90 \
+        --extern-ext inc --doc-ext md --skeleton - <"$skeleton" >"$work/piped.out" 2>"$work/piped.err")
+    status=$?
+    set -e
+    [ "$status" = 0 ] || fail "--skeleton -: status $status: $(cat "$work/piped.err")"
+    same_tree "$work/ref" "$work/piped" "--skeleton -"
+    # A skeleton that is not there.
+    strandel_args "$work/start" "$ledger;--skeleton;keep/none.skl"
+    [ "$status" = 2 ] && [ "$(cat "$work/start.err")" = "could not open keep/none.skl" ] ||
+        fail "a missing --skeleton: status $status: $(cat "$work/start.err")"
+    echo "--skeleton FILE and -, -o DIR made when missing, relative to the start also with -C"
     ;;
 
 completion)

@@ -39,7 +39,8 @@ compare() {
     set +e
     (cd "$work/linux/$start" && "$linux" "$@" </dev/null >"$work/linux/out" 2>"$work/linux/err")
     echo $? >"$work/linux/status"
-    (cd "$work/windows/$start" && "$wine_run" "$windows" "$@" </dev/null >"$work/windows/out" 2>"$work/windows/err")
+    (cd "$work/windows/$start" && env ${windows_locale:+LOCPATH=$work/locale LC_ALL=$windows_locale} \
+        "$wine_run" "$windows" "$@" </dev/null >"$work/windows/out" 2>"$work/windows/err")
     echo $? >"$work/windows/status"
     set -e
     problem=""
@@ -66,8 +67,20 @@ compare() {
 compare "the ledger values" --name "Ledger Report" --short ledgr --language Fortran --source-ext f90 \
     --extern-ext inc --doc-ext md
 compare "the dry run" --name "Ledger Report" --short ledgr --dry-run
-# The short name stays ASCII: Wine keeps a file's name in UTF-8, Linux in the record's bytes.
 compare "Windows-1252 letters above ASCII in the values" --name "Café crème € ÿ" --short ab --language "Über"
+# Names in Unicode: the wide calls on Windows give the names the Linux command gives in UTF-8,
+# whatever the system's code page. Under a Russian locale (made for this test alone, in UTF-8 so
+# that Wine can name Unix files) Wine's ANSI code page is 1251: a name that went through it shows.
+mkdir -p "$work/locale"
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >/dev/null 2>&1 || true
+[ -d "$work/locale/ru_RU.UTF-8" ] || { echo "localedef could not make ru_RU.UTF-8"; exit 1; }
+windows_locale=ru_RU.UTF-8
+for short in "lédg€" "Ÿœž" "ÀÿØ" "ab‚ƒ„"; do
+    compare "the short name $short" --name "Ledger Report" --short "$short"
+done
+windows_locale=""
+compare "--skeleton and -o, a folder made" --short ledgr --skeleton skels/template.skl -o out/new
+compare "a short name that climbs out" --short ../x
 compare "every field empty"
 compare "a value too long" --short labels
 compare "a character outside Windows-1252" --name "Ω"

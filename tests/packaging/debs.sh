@@ -63,9 +63,10 @@ dpkg-query -W -f='${Depends}\n' libstrandel-dev | grep -qF "libstrandel1 (= $ver
     fail "libstrandel-dev does not depend on libstrandel1 (= $version)"
 dpkg-query -W -f='${Depends}\n' plinthor | grep -qF "libstrandel1 (= $version)" ||
     fail "plinthor does not depend on libstrandel1 (= $version)"
-dpkg-query -W -f='${Depends}\n' strandel | grep -qF "libstrandel1 (= $version)" ||
-    fail "strandel does not depend on libstrandel1 (= $version)"
-ldd /usr/bin/strandel | grep -Eq 'libstrandel\.so\.1 => (/usr)?/lib/' || fail "strandel does not load the installed library"
+# The command has the scanner built in: it needs the library neither in the package nor loaded.
+! dpkg-query -W -f='${Depends}\n' strandel | grep -qF "libstrandel1" ||
+    fail "strandel depends on libstrandel1, which it does not load"
+! ldd /usr/bin/strandel | grep -q 'libstrandel' || fail "strandel loads libstrandel"
 ldd /usr/bin/plinthor | grep -Eq 'libstrandel\.so\.1 => (/usr)?/lib/' || fail "plinthor does not load the installed library"
 
 echo "== the installed library: pkg-config and find_package"

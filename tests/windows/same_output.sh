@@ -57,8 +57,8 @@ compare() {
     (cd "$work/linux/run" && "$linux_caller" --results ../results --record ../../record "$@" \
         <"$input" >../out 2>../err)
     echo $? >"$work/linux/status"
-    (cd "$work/windows/run" && "$wine_run" "$windows_caller" --results ../results --record ../../record "$@" \
-        <"$input" >../out 2>../err)
+    (cd "$work/windows/run" && env ${windows_locale:+LOCPATH=$work/locale LC_ALL=$windows_locale} "$wine_run" "$windows_caller" \
+        --results ../results --record ../../record "$@" <"$input" >../out 2>../err)
     echo $? >"$work/windows/status"
     set -e
 
@@ -102,6 +102,21 @@ record "Caf\351 cr\350me \200 \377" ab "\344\366\374" c d e >"$work/record"
 printf 'high bytes in the record: @TEMPLATE_NAME@ @SOURCE_LANGUAGE@\n+File:.txt\n@TEMPLATE_NAME@|@SOURCE_LANGUAGE@\n' \
     >"$work/skeleton"
 compare "bytes of 0x80 and above in the fields"
+
+# The short name's letters above ASCII: Linux names the files in UTF-8, the DLL through the wide
+# call whatever the system's code page. Under a Russian locale, Wine's ANSI code page is 1251, in
+# which these bytes are other letters: a name that went through it would show. The locale is made
+# for this test alone (a machine need not have it), in UTF-8 so that Wine can name Unix files.
+mkdir -p "$work/locale"
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >/dev/null 2>&1 || true
+[ -d "$work/locale/ru_RU.UTF-8" ] || { echo "localedef could not make ru_RU.UTF-8"; exit 1; }
+windows_locale=ru_RU.UTF-8
+for short in "l\351dg\200" "\237\234\236" "\300\377\330" "ab\202\203\204"; do
+    record "Ledger Report" "$short" Fortran f90 inc md >"$work/record"
+    printf 'text\n+File:.tpl\n@TEMPLATE_NAME_SHORT@\n+File:.%0120d\nlost\n' 0 | tr 0 y >"$work/skeleton"
+    compare "the short name $(printf "$short" | iconv -f WINDOWS-1252 -t UTF-8)"
+done
+windows_locale=""
 
 record "Alpha Beta" ab Cobol cbl ext txt >"$work/record"
 printf 'intro\r\n+File:.crlf\r\none\r\ntwo\rlone CR\r\r\n\r\nlast\r\n' >"$work/skeleton"

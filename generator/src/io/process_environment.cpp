@@ -223,7 +223,11 @@ ProcessEnvironment::ProcessEnvironment() : stdout_(std::make_unique<StandardOutp
 ProcessEnvironment::~ProcessEnvironment() = default;
 
 std::unique_ptr<ByteSource> ProcessEnvironment::openForReading(const char* path) {
+#if defined(_WIN32)
+    std::FILE* f = _wfopen(widenUtf8(path).c_str(), L"rb");
+#else
     std::FILE* f = std::fopen(path, "rb");
+#endif
     if (!f) return nullptr;
     // Some systems open a directory for reading and only fail at the first read; take it as a
     // skeleton that cannot be opened, as everywhere else.
@@ -245,6 +249,10 @@ std::unique_ptr<ByteSink> ProcessEnvironment::createFile(const std::string& name
     const int fd = ::open(diskName(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 #endif
     if (fd < 0) return nullptr;
+    return fileSink(fd);
+}
+
+std::unique_ptr<ByteSink> ProcessEnvironment::fileSink(int fd) {
     return std::make_unique<DescriptorSink>(fd, *this);
 }
 

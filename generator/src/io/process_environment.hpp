@@ -18,10 +18,13 @@ public:
     ProcessEnvironment();
     ~ProcessEnvironment() override;
 
-    // A file's data for reading; nullptr when it cannot be opened or is a directory.
+    // A file's data for reading, its path in UTF-8; nullptr when it cannot be opened or is a
+    // directory.
     std::unique_ptr<ByteSource> openForReading(const char* path);
 
     std::unique_ptr<ByteSink> createFile(const std::string& name) override;
+    // A file the caller opened for writing, written as createFile's are; the sink closes it.
+    std::unique_ptr<ByteSink> fileSink(int fd);
     ByteSink& standardOutput() override;
     std::unique_ptr<ByteSource> standardInput() override;
     void message(std::string_view line) override;
