@@ -392,8 +392,8 @@ private:
         ignoredFrom_ = ignoredTo_ = placeholderEnd_ = 0;
         placeholders_.clear();
         if (at > lineStart_)
-            warn(place(lineStart_), "the text before " + quote(kDirective) + " on this line goes to " +
-                                        output() + ", not to the file this line opens");
+            warn(place(lineStart_), "the text before " + quote(kDirective) + " on this line " +
+                                        whereTextGoes() + ", not to the file this line opens");
         state_ = StartState::FileName;
     }
 
@@ -428,18 +428,21 @@ private:
 
     std::string opensList() const {
         if (opens_.empty()) return "opens no file";
-        std::string s = "opens ";
+        if (opens_.size() == 1) return "opens " + fileName(opens_[0].suffix);
+        std::string s = "opens " + std::to_string(opens_.size()) + " files (";
         for (std::size_t i = 0; i < opens_.size() && i < kNamesListed; ++i)
             s += (i ? ", " : "") + fileName(opens_[i].suffix);
         if (opens_.size() > kNamesListed)
             s += " and " + std::to_string(opens_.size() - kNamesListed) + " more";
-        return s;
+        return s + ")";
     }
 
-    std::string output() const {
-        if (!current_) return "standard output";
-        if (current_->size() + shortName_ > kLongestName) return "no file (the last one could not be opened)";
-        return fileName(*current_);
+    // What becomes of text written now.
+    std::string whereTextGoes() const {
+        if (!current_) return "goes to standard output";
+        if (current_->size() + shortName_ > kLongestName)
+            return "is dropped, as the last file named could not be opened";
+        return "goes to " + fileName(*current_);
     }
 
     void endDirectiveLine() {
@@ -449,8 +452,8 @@ private:
         for (const auto& [p, at] : placeholders_)
             warn(at, quote(p) + " is not replaced on a directive line; this line " + opensList());
         if (opens_.empty())
-            warn(d.at, "this directive names no file: none is opened, and the text after it goes on to " +
-                           output());
+            warn(d.at,
+                 "this directive names no file: none is opened, and the text after it " + whereTextGoes());
         if (opens_.size() > 1)
             warn(d.at, "this directive line " + opensList() + ": each is opened in turn, only the last, " +
                            fileName(opens_.back().suffix) +
