@@ -3,7 +3,7 @@
 # The strandel command as a script meets it, one case per run:
 #   command_test.sh CASE STRANDEL STRANDEL_CALLER SKELETON
 # CASE is same-files, dry-run, refusal, bad-values, values-file, directory, no-skeleton,
-# incomplete, full-disk, killed, names, paths, completion. The reference for the files is strandel_caller, which hands the same
+# incomplete, full-disk, killed, names, paths, check, completion. The reference for the files is strandel_caller, which hands the same
 # values to the library as the wizard does.
 set -eu
 case_name=$1
@@ -416,6 +416,34 @@ paths)
     [ "$status" = 2 ] && [ "$(cat "$work/start.err")" = "could not open keep/none.skl" ] ||
         fail "a missing --skeleton: status $status: $(cat "$work/start.err")"
     echo "--skeleton FILE and -, -o DIR made when missing, relative to the start also with -C"
+    ;;
+
+check)
+    # --check writes nothing, needs no values, and says 0, 1 or 2: no warning, warnings, no skeleton.
+    fresh "$work/ok"
+    strandel_in "$work/ok" --check
+    [ "$status" = 0 ] || fail "the example skeleton: status $status: $(cat "$work/ok.out")"
+    ! grep -q ': warning: ' "$work/ok.out" || fail "the example skeleton warns: $(cat "$work/ok.out")"
+    grep -q '^skels/template.skl:1:1: note: ' "$work/ok.out" || fail "no note for the text before the first directive: $(cat "$work/ok.out")"
+    fresh "$work/slips"
+    printf 'intro\n+File:.tpl\n== @TEMPLATE_NAM@ ==\n+File:.f90\n' >"$work/slips/skels/template.skl"
+    strandel_in "$work/slips" --check
+    [ "$status" = 1 ] || fail "slips: status $status, not 1"
+    grep -q '^skels/template.skl:3:4: warning: .*@TEMPLATE_NAME@' "$work/slips.out" || fail "the misspelt placeholder: $(cat "$work/slips.out")"
+    grep -q '^skels/template.skl:4:[0-9]*: warning: ' "$work/slips.out" || fail "the digits in the suffix: $(cat "$work/slips.out")"
+    [ -z "$(listing "$work/slips")" ] || fail "--check wrote: $(listing "$work/slips")"
+    # From standard input, named as such; from a file given with --skeleton, named as given.
+    set +e
+    (cd "$work/slips" && "$strandel" --check --skeleton - <skels/template.skl >"$work/stdin.out" 2>"$work/stdin.err")
+    status=$?
+    set -e
+    [ "$status" = 1 ] && grep -q '^<stdin>:3:4: warning: ' "$work/stdin.out" || fail "--skeleton -: status $status: $(cat "$work/stdin.out" "$work/stdin.err")"
+    strandel_in "$work" --check --skeleton slips/skels/template.skl
+    [ "$status" = 1 ] && grep -q '^slips/skels/template.skl:3:4: ' "$work.out" || fail "--skeleton FILE: status $status: $(cat "$work.out")"
+    mkdir -p "$work/none"
+    strandel_in "$work/none" --check
+    [ "$status" = 2 ] || fail "no skeleton: status $status, not 2"
+    echo "--check: 0 on the example, 1 on slips at their lines and columns, 2 without a skeleton; nothing written"
     ;;
 
 completion)
