@@ -321,8 +321,9 @@ std::string help() {
     text +=
         "      --values FILE      the values from FILE, in key=value lines\n"
         "                         (name=Ledger Report); options given as well win\n"
-        "      --check            check the skeleton, write nothing: each slip that\n"
-        "                         would pass silently, at its line and column\n"
+        "      --check            check the skeleton and write nothing: each slip\n"
+        "                         that would pass silently, at its line and column;\n"
+        "                         needs no values\n"
         "      --dry-run          list the files that would be written, with their\n"
         "                         sizes, and write nothing\n"
         "      --force            replace files that exist already\n"
