@@ -187,7 +187,7 @@ TEST_F(Generator, SkeletonEndingInCarriageReturnKeepsIt) {
 
 TEST_F(Generator, NulAndHighBytesEverywhere) {
 #ifdef _WIN32
-    // Windows drops a file name's trailing dot and maps its high bytes through the code page.
+    // Windows drops a file name's trailing dot.
     GTEST_SKIP() << "these file names are POSIX ones";
 #endif
     // Values with bytes of 0x80 and above; LANGUAGE fills its nine bytes and has no NUL.
@@ -199,12 +199,13 @@ TEST_F(Generator, NulAndHighBytesEverywhere) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, nul + "top\x80\xff\xc0\xc1 N\xe9me \xff" + nul + "\n");
     EXPECT_EQ(r.err, "");
-    // On the directive line NUL and high bytes are ignored: ".", "x" and "y" each name a file.
-    EXPECT_EQ(dir.files(),
-              (Files{{"\xe9t\x80.", ""},
-                     {"\xe9t\x80x", ""},
-                     {"\xe9t\x80y", "\xfe" + nul + "\x80\x81\x82\x83\x84\x85\x86\x87\x88\xff\r\n@TEMPLATE" +
-                                        nul + "NAME@\r\n"}}));
+    // On the directive line NUL and high bytes are ignored: ".", "x" and "y" each name a file, on
+    // disk in UTF-8: "\xe9t\x80" is "ét€".
+    EXPECT_EQ(dir.files(), (Files{{"\xc3\xa9t\xe2\x82\xac.", ""},
+                                  {"\xc3\xa9t\xe2\x82\xacx", ""},
+                                  {"\xc3\xa9t\xe2\x82\xacy",
+                                   "\xfe" + nul + "\x80\x81\x82\x83\x84\x85\x86\x87\x88\xff\r\n@TEMPLATE" +
+                                       nul + "NAME@\r\n"}}));
 }
 
 // Files of many output buffers, written behind the scanning where the platform allows, come out
