@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bytes/byte_blocks.hpp"
 #include "io/file_names.hpp"
 #include "language/automaton.hpp"
 #include "language/rules.hpp"
@@ -73,8 +74,8 @@ constexpr std::string_view nameOf(std::string_view placeholder) {
     return placeholder.substr(1, placeholder.size() - 2);
 }
 
-// The bytes the text state cannot pass over as plain text, with the line end (lines are counted)
-// and NUL (reported).
+// The bytes the text state cannot pass over as plain text, and NUL, which is reported. Line ends
+// are counted only where a finding needs its place.
 struct Stops {
     std::array<bool, 256> stop{};
     strandel::StopBytes listed;
@@ -87,7 +88,7 @@ constexpr Stops makeStops() {
     std::size_t count = 0;
     for (int c = 0; c < 256; ++c) {
         const auto b = static_cast<std::size_t>(c);
-        s.stop[b] = !kTables.single[0][b] || c == '\n' || c == 0;
+        s.stop[b] = !kTables.single[0][b] || c == 0;
         if (!s.stop[b]) continue;
         if (count < few.size()) few[count] = static_cast<unsigned char>(c);
         ++count;
@@ -99,10 +100,25 @@ constexpr Stops makeStops() {
 }
 constexpr Stops kStops = makeStops();
 
+// The bytes where a literal of the text state may begin.
+bool isLiteralStart(unsigned char c) {
+    const auto& starts = strandel::text_scan::kTables.starts;
+    return c == starts[0].first || c == starts[1].first;
+}
+
+constexpr std::ptrdiff_t kNear = 16;
+
 // --- bytes and words
 
+constexpr std::array<bool, 256> kWordBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return t;
+}();
 bool isWordByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return kWordBytes[c];
 }
 bool isBlank(unsigned char c) {
     return c == ' ' || c == '\t';
@@ -144,14 +160,13 @@ std::optional<std::string_view> closestPlaceholder(std::string_view word) {
     return std::nullopt;
 }
 
-// Skeleton bytes as their characters, control bytes as \xNN, a long run cut short.
-std::string quote(std::string_view bytes) {
-    const bool cut = bytes.size() > kLongestQuote;
-    if (cut) bytes = bytes.substr(0, kLongestQuote);
-    std::string out = "'";
+// Skeleton bytes as their characters, control bytes as \xNN.
+void appendCharacters(std::string& out, std::string_view bytes) {
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
+        if (b >= 0x20 && b < 0x7F) {
+            out.push_back(c);  // the same in the code page and in UTF-8
+        } else if (b < 0x80) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
             out += escaped;
@@ -159,13 +174,44 @@ std::string quote(std::string_view bytes) {
             out += strandel::diskName(std::string_view(&c, 1));
         }
     }
-    out += cut ? "...'" : "'";
-    return out;
+}
+
+// A message put together in one buffer: a skeleton with a slip on every line has hundreds of
+// thousands of them.
+class Message {
+public:
+    Message() { text_.reserve(160); }
+    Message& operator<<(std::string_view plain) {
+        text_ += plain;
+        return *this;
+    }
+    // Skeleton bytes quoted, a long run cut short.
+    Message& quoted(std::string_view bytes) {
+        const bool cut = bytes.size() > kLongestQuote;
+        text_.push_back('\'');
+        appendCharacters(text_, bytes.substr(0, kLongestQuote));
+        text_ += cut ? "...'" : "'";
+        return *this;
+    }
+    // The name of the file a suffix opens.
+    Message& file(std::string_view suffix) {
+        text_ += "<short>";
+        appendCharacters(text_, suffix.substr(0, kLongestQuote));
+        if (suffix.size() > kLongestQuote) text_ += "...";
+        return *this;
+    }
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+std::string quote(std::string_view bytes) {
+    return Message().quoted(bytes).take();
 }
 
 std::string fileName(std::string_view suffix) {
-    const bool cut = suffix.size() > kLongestQuote;
-    return "<short>" + strandel::diskName(suffix.substr(0, kLongestQuote)) + (cut ? "..." : "");
+    return Message().file(suffix).take();
 }
 
 // Text mode, as the generator reads a skeleton file: the data ends at the first Ctrl-Z and CR LF
@@ -227,7 +273,7 @@ public:
     }
 
     // Where the data ended.
-    Place end() const { return place(n_); }
+    Place end() { return place(n_); }
     bool sawDirective() const { return sawDirective_; }
     std::size_t firstDirective() const { return firstDirective_; }
     void warn(Place at, std::string message) { add(Finding::Kind::Warning, at, at, std::move(message)); }
@@ -238,13 +284,14 @@ public:
 
     // The findings in the order of the skeleton.
     std::vector<Finding> findings() {
+        const auto before = [](const Place& p, const Place& q) {
+            return p.line != q.line ? p.line < q.line : p.column < q.column;
+        };
+        if (std::is_sorted(keys_.begin(), keys_.end(), before)) return std::move(findings_);
         std::vector<std::size_t> order(findings_.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-            const Place& p = keys_[a];
-            const Place& q = keys_[b];
-            return p.line != q.line ? p.line < q.line : p.column < q.column;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return before(keys_[a], keys_[b]); });
         std::vector<Finding> sorted;
         sorted.reserve(order.size());
         for (const std::size_t i : order) sorted.push_back(std::move(findings_[i]));
@@ -252,7 +299,11 @@ public:
     }
 
 private:
-    Place place(std::size_t pos) const { return {line_, pos - lineStart_ + 1}; }
+    // Where pos is; pos lies in the current line or after it.
+    Place place(std::size_t pos) {
+        if (pos > countedTo_) countLines(pos);
+        return {line_, pos - lineStart_ + 1};
+    }
 
     void add(Finding::Kind kind, Place at, Place key, std::string message) {
         findings_.push_back({kind, at.line, at.column, std::move(message)});
@@ -260,14 +311,23 @@ private:
         if (kind == Finding::Kind::Warning) lastWarning_ = at;
     }
 
-    // Longest match from pos, the lowest rule on a tie, as the scanner takes it.
+    // Longest match from pos, the lowest rule on a tie, as the scanner takes it; a run of states
+    // with one way on each is compared in one go, as the scanner does.
     Match matchAt(std::size_t pos, StartState state) const {
         auto s = strandel::automaton::startOf(state);
         Match m;
         for (std::size_t i = pos; i < n_;) {
-            s = kTables.next[s][kTables.classOf[d_[i]]];
-            if (s == kDead) break;
-            ++i;
+            const strandel::automaton::Chain& chain = kTables.chains[s];
+            if (chain.length != 0 && n_ - i >= strandel::automaton::kChainBytes) {
+                const std::size_t same = strandel::commonPrefix(d_ + i, chain.bytes.data(), chain.length);
+                if (same < chain.length) break;
+                i += same;
+                s = chain.to;
+            } else {
+                s = kTables.next[s][kTables.classOf[d_[i]]];
+                if (s == kDead) break;
+                ++i;
+            }
             if (kTables.accepts[s] != 0) {
                 m = {kTables.accepts[s], i - pos};
                 if (kTables.complete[s]) break;
@@ -276,13 +336,42 @@ private:
         return m;
     }
 
-    // Counts the line ends in a token that was taken.
-    void passed(std::size_t from, std::size_t to) {
-        for (const void* nl; from < to && (nl = std::memchr(d_ + from, '\n', to - from)) != nullptr;) {
-            from = static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - d_) + 1;
-            ++line_;
-            lineStart_ = from;
+    // Counts the line ends up to `to`, sixteen bytes at a time, and finds the last one.
+    void countLines(std::size_t to) {
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        std::size_t i = countedTo_;
+        std::size_t lastHit = SIZE_MAX;  // the block that holds the last line end
+        while (to - i >= 16) {
+            // Each byte of `ends` counts the line ends in its lane, for up to 255 blocks.
+            Bytes ends{};
+            const std::size_t stop = i + 16 * std::min<std::size_t>(255, (to - i) / 16);
+            for (; i < stop; i += 16) {
+                Bytes v;
+                std::memcpy(&v, d_ + i, sizeof v);
+                const auto hit = reinterpret_cast<Bytes>(v == '\n');
+                ends -= hit;
+                std::uint64_t halves[2];
+                std::memcpy(halves, &hit, sizeof halves);
+                lastHit = (halves[0] | halves[1]) != 0 ? i : lastHit;
+            }
+            std::uint64_t halves[2];
+            std::memcpy(halves, &ends, sizeof halves);
+            for (std::uint64_t x : halves) {
+                x = (x & 0x00FF00FF00FF00FFULL) + ((x >> 8) & 0x00FF00FF00FF00FFULL);
+                line_ += static_cast<std::size_t>((x * 0x0001000100010001ULL) >> 48);
+            }
         }
+        if (lastHit != SIZE_MAX) {
+            std::size_t k = lastHit + 16;
+            while (d_[k - 1] != '\n') --k;
+            lineStart_ = k;
+        }
+        for (; i < to; ++i)
+            if (d_[i] == '\n') {
+                ++line_;
+                lineStart_ = i + 1;
+            }
+        countedTo_ = to;
     }
 
     void passText() {
@@ -290,26 +379,47 @@ private:
         // or a NUL needs a look.
         const unsigned char* p = d_ + pos_;
         const unsigned char* const end = d_ + n_;
-        if (kStops.isListed) {
-            p = find_(p, end, kStops.listed);
-        } else {
-            while (p != end && !kStops.stop[*p]) ++p;
+        // Where tokens lie close together a look at the next few bytes is cheaper than a search.
+        const unsigned char* const near = end - p > kNear ? p + kNear : end;
+        while (p != near && !kStops.stop[*p]) ++p;
+        if (p == near && p != end) {
+            if (kStops.isListed) {
+                p = find_(p, end, kStops.listed);
+            } else {
+                while (p != end && !kStops.stop[*p]) ++p;
+            }
         }
         pos_ = static_cast<std::size_t>(p - d_);
         if (pos_ == n_) return;
         const std::size_t at = pos_;
-        if (d_[at] == 0 && nulLine_ != line_) {
-            nulLine_ = line_;
-            warn(place(at), "a NUL byte is copied to the output as it stands");
+        if (d_[at] == 0) {
+            const Place nul = place(at);
+            if (nul.line != nulLine_) warn(nul, "a NUL byte is copied to the output as it stands");
+            nulLine_ = nul.line;
         }
         const Match m = take(StartState::Text);
         if (m.rule != 0 && strandel::kRules[m.rule - 1].action == Action::Echo && at != closingAt_)
             nearMiss(at);
     }
 
+    // In the text state, where the bytes that can begin a literal begin exactly one, the scanner's
+    // fast path picks that literal by a hash and compares it whole; so does this.
+    Match textMatchAt(std::size_t at) const {
+        namespace ts = strandel::text_scan;
+        if (n_ - at < ts::kCompare) return matchAt(at, StartState::Text);
+        const std::uint8_t group = ts::kTables.groupOf[d_[at + 1]];
+        const ts::Slot& slot = ts::kTables.slots[ts::kTables.slotOf[group][d_[at + ts::kTables.hashOffset]]];
+        if (slot.rule != 0 && strandel::commonPrefix(d_ + at, slot.text.data(), slot.length) == slot.length)
+            return {slot.rule, slot.length};
+        const auto single =
+            kTables.next[strandel::automaton::startOf(StartState::Text)][kTables.classOf[d_[at]]];
+        return {kTables.accepts[single], 1};
+    }
+
     // Takes one token in the current state and does what its rule does to the state.
     Match take(StartState state) {
-        Match m = matchAt(pos_, state);
+        Match m =
+            state == StartState::Text && isLiteralStart(d_[pos_]) ? textMatchAt(pos_) : matchAt(pos_, state);
         const std::size_t at = pos_;
         if (m.rule == 0) m.length = 1;  // the scanner stops with a fatal error: no rule matches
         const std::size_t to = at + m.length;
@@ -326,7 +436,6 @@ private:
                 case Action::Ignore: break;
             }
         }
-        passed(at, to);
         pos_ = to;
         return m;
     }
@@ -346,16 +455,19 @@ private:
                 const Match next = matchAt(w, StartState::Text);
                 if (next.rule != 0 && strandel::kRules[next.rule - 1].action == Action::WriteField) return;
                 closingAt_ = w;
-                std::string m =
-                    quote(data_.substr(at, w + 1 - at)) + " is no placeholder and is copied as it stands";
-                if (const auto meant = closestPlaceholder(word)) m += "; did you mean " + quote(*meant) + "?";
-                warn(place(at), std::move(m));
+                Message m;
+                m.quoted(data_.substr(at, w + 1 - at)) << " is no placeholder and is copied as it stands";
+                if (const auto meant = closestPlaceholder(word))
+                    m << "; did you mean " << quote(*meant) << "?";
+                warn(place(at), m.take());
                 return;
             }
             if (word == nameOf(p)) {
-                warn(place(at), quote(data_.substr(at, w - at)) + " lacks its closing " +
-                                    quote(p.substr(p.size() - 1)) +
-                                    " and is copied as it stands; did you mean " + quote(p) + "?");
+                Message m;
+                m.quoted(data_.substr(at, w - at)) << " lacks its closing ";
+                m.quoted(p.substr(p.size() - 1)) << " and is copied as it stands; did you mean ";
+                m.quoted(p) << "?";
+                warn(place(at), m.take());
                 return;
             }
         }
@@ -472,9 +584,12 @@ private:
             }
             const auto [first, added] = firstOpened_.try_emplace(std::string(o.suffix), o.at);
             if (added) continue;
-            warn(o.at,
-                 fileName(o.suffix) + " is opened a second time: what was written to it before is truncated");
-            note(first->second, fileName(o.suffix) + " was first opened here", true);
+            Message again;
+            again.file(o.suffix) << " is opened a second time: what was written to it before is truncated";
+            warn(o.at, again.take());
+            Message firstTime;
+            firstTime.file(o.suffix) << " was first opened here";
+            note(first->second, firstTime.take(), true);
         }
     }
 
@@ -489,6 +604,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
     std::size_t lineStart_ = 0;
+    std::size_t countedTo_ = 0;  // line_ and lineStart_ hold for the data before this
     std::size_t nulLine_ = 0;
     std::size_t closingAt_ = SIZE_MAX;  // a delimiter already reported as closing a word
 

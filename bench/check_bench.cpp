@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// check_bench.cpp - the skeleton check against the dry run on the synthetic skeletons: both read
+// the skeleton from memory, in alternating rounds; printed as medians and their ratio.
+//
+//   strandel_check_bench [ROUNDS]   (sizes: STRANDEL_BENCH_SIZES_MB, default "64")
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "io/environment.hpp"
+#include "plan/dry_run.hpp"
+#include "skeletons.hpp"
+
+namespace strandel::bench {
+namespace {
+
+// Serves a skeleton held elsewhere, as the file's reads would.
+class ViewSource final : public ByteSource {
+public:
+    explicit ViewSource(std::string_view data) : data_(data) {}
+    Result read(char* into, std::size_t max) override {
+        const std::size_t n = std::min(max, data_.size() - at_);
+        std::memcpy(into, data_.data() + at_, n);
+        at_ += n;
+        return {n, false};
+    }
+    Result readLine(char* into, std::size_t max) override { return read(into, max); }
+    bool interactive() const override { return false; }
+
+private:
+    std::string_view data_;
+    std::size_t at_ = 0;
+};
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::vector<std::size_t> sizesInMegabytes() {
+    const char* env = std::getenv("STRANDEL_BENCH_SIZES_MB");
+    std::istringstream list(env && *env ? env : "64");
+    std::vector<std::size_t> sizes;
+    for (std::string item; std::getline(list, item, ',');)
+        if (!item.empty()) sizes.push_back(std::stoul(item));
+    return sizes;
+}
+
+}  // namespace
+}  // namespace strandel::bench
+
+int main(int argc, char** argv) {
+    using namespace strandel::bench;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    MYTPLOPTS record{};
+    std::strcpy(record.NAME_LONG, "Ledger Report");
+    std::strcpy(record.NAME_SHORT, "ledgr");
+    std::strcpy(record.LANGUAGE, "Fortran");
+    std::strcpy(record.SOURCE_EXT, "f90");
+    std::strcpy(record.EXTERN_EXT, "inc");
+    std::strcpy(record.DOC_EXT, "md");
+    std::printf("%-12s %6s %12s %12s %7s %10s\n", "skeleton", "MiB", "dry run ms", "check ms", "ratio", "findings");
+    for (const std::size_t mb : sizesInMegabytes())
+        for (const SkeletonKind kind : kAllKinds) {
+            const std::string text = makeSkeleton(kind, mb << 20);
+            std::vector<double> dry, check;
+            std::size_t findings = 0;
+            for (int r = 0; r < rounds; ++r) {
+                auto t0 = std::chrono::steady_clock::now();
+                const strandel::Plan plan = strandel::dryRun(record, std::make_unique<ViewSource>(text));
+                if (plan.files.empty() && kind == SkeletonKind::Files) return 1;
+                auto t1 = std::chrono::steady_clock::now();
+                const auto found = command::checkSkeleton(text, std::strlen(record.NAME_SHORT));
+                auto t2 = std::chrono::steady_clock::now();
+                dry.push_back(seconds(t1 - t0) * 1e3);
+                check.push_back(seconds(t2 - t1) * 1e3);
+                findings = found.size();
+            }
+            const double d = median(dry), c = median(check);
+            std::printf("%-12.*s %6zu %12.1f %12.1f %7.2f %10zu\n", static_cast<int>(kindName(kind).size()),
+                        kindName(kind).data(), mb, d, c, c / d, findings);
+        }
+    return 0;
+}
