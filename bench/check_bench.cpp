@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     std::strcpy(record.SOURCE_EXT, "f90");
     std::strcpy(record.EXTERN_EXT, "inc");
     std::strcpy(record.DOC_EXT, "md");
-    std::printf("%-12s %6s %12s %12s %7s %10s\n", "skeleton", "MiB", "dry run ms", "check ms", "ratio", "findings");
+    std::printf("%-12s %6s %12s %12s %7s %10s\n", "skeleton", "MiB", "dry run ms", "check ms", "ratio",
+                "findings");
     for (const std::size_t mb : sizesInMegabytes())
         for (const SkeletonKind kind : kAllKinds) {
             const std::string text = makeSkeleton(kind, mb << 20);
