@@ -79,6 +79,10 @@ const std::vector<Case> kCases = {
      kFirst + "@TEMPLAT_NAM@",
      {{Kind::Warning, 2, 1, "no placeholder"}},
      "did you mean"},
+    {"two letters added is no placeholder",
+     kFirst + "@SOURCE_LANGUAGEXY@",
+     {{Kind::Warning, 2, 1, "no placeholder"}},
+     "did you mean"},
     {"a word like none",
      kFirst + "see @FOO_1@ here",
      {{Kind::Warning, 2, 5, "'@FOO_1@' is no placeholder"}},
@@ -163,6 +167,9 @@ const std::vector<Case> kCases = {
      1},
 
     // Text mode, NUL and Ctrl-Z.
+    {"columns after long lines",
+     kFirst + std::string(100, 'x') + "\n" + std::string(37, 'y') + "@TEMPLAT_NAME@\n",
+     {{Kind::Warning, 3, 38, "did you mean"}}},
     {"CR LF lines",
      "+File:.a\r\nx @TEMPLAT_NAME@\r\n+File:.b\r\n@TEMPLATE_NAME@\r\n",
      {{Kind::Warning, 2, 3, "did you mean"}},
