@@ -162,17 +162,24 @@ std::optional<std::string_view> closestPlaceholder(std::string_view word) {
 
 // Skeleton bytes as their characters, control bytes as \xNN.
 void appendCharacters(std::string& out, std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F) {
-            out.push_back(c);  // the same in the code page and in UTF-8
-        } else if (b < 0x80) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Printable ASCII is the same in the code page and in UTF-8: taken a run at a time.
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) >= 0x20 &&
+               static_cast<unsigned char>(bytes[run]) < 0x7F)
+            ++run;
+        out.append(bytes.substr(i, run - i));
+        if (run == bytes.size()) return;
+        const auto b = static_cast<unsigned char>(bytes[run]);
+        if (b < 0x80) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
             out += escaped;
         } else {
-            out += strandel::diskName(std::string_view(&c, 1));
+            out += strandel::diskName(bytes.substr(run, 1));
         }
+        i = run + 1;
     }
 }
 
@@ -377,17 +384,28 @@ private:
     void passText() {
         // Plain text is copied as it stands: only a byte that may begin a longer token, a line end
         // or a NUL needs a look.
+        namespace ts = strandel::text_scan;
         const unsigned char* p = d_ + pos_;
         const unsigned char* const end = d_ + n_;
-        // Where tokens lie close together a look at the next few bytes is cheaper than a search.
-        const unsigned char* const near = end - p > kNear ? p + kNear : end;
-        while (p != near && !kStops.stop[*p]) ++p;
-        if (p == near && p != end) {
-            if (kStops.isListed) {
-                p = find_(p, end, kStops.listed);
-            } else {
-                while (p != end && !kStops.stop[*p]) ++p;
+        for (;;) {
+            // Where tokens lie close together a look at the next few bytes is cheaper than a search.
+            const unsigned char* const near = end - p > kNear ? p + kNear : end;
+            while (p != near && !kStops.stop[*p]) ++p;
+            if (p == near && p != end) {
+                if (kStops.isListed) {
+                    p = find_(p, end, kStops.listed);
+                } else {
+                    while (p != end && !kStops.stop[*p]) ++p;
+                }
             }
+            // A placeholder, the most frequent token after plain text, needs nothing more.
+            if (end - p < static_cast<std::ptrdiff_t>(ts::kCompare) || !isLiteralStart(*p)) break;
+            const ts::Slot& slot =
+                ts::kTables.slots[ts::kTables.slotOf[ts::kTables.groupOf[p[1]]][p[ts::kTables.hashOffset]]];
+            if (slot.rule == 0 || strandel::kRules[slot.rule - 1].action != Action::WriteField ||
+                strandel::commonPrefix(p, slot.text.data(), slot.length) != slot.length)
+                break;
+            p += slot.length;
         }
         pos_ = static_cast<std::size_t>(p - d_);
         if (pos_ == n_) return;
