@@ -403,8 +403,8 @@ private:
     }
 
     void passText() {
-        // Plain text is copied as it stands: only a byte that may begin a longer token, a line end
-        // or a NUL needs a look.
+        // Plain text is copied as it stands: only a byte that may begin a longer token, or a NUL,
+        // needs a look.
         namespace ts = strandel::text_scan;
         const unsigned char* p = d_ + pos_;
         const unsigned char* const end = d_ + n_;
