@@ -162,17 +162,24 @@ std::optional<std::string_view> closestPlaceholder(std::string_view word) {
 
 // Skeleton bytes as their characters, control bytes as \xNN.
 void appendCharacters(std::string& out, std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F) {
-            out.push_back(c);  // the same in the code page and in UTF-8
-        } else if (b < 0x80) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Printable ASCII is the same in the code page and in UTF-8: taken a run at a time.
+        std::size_t run = i;
+        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) >= 0x20 &&
+               static_cast<unsigned char>(bytes[run]) < 0x7F)
+            ++run;
+        out.append(bytes.substr(i, run - i));
+        if (run == bytes.size()) return;
+        const auto b = static_cast<unsigned char>(bytes[run]);
+        if (b < 0x80) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
             out += escaped;
         } else {
-            out += strandel::diskName(std::string_view(&c, 1));
+            out += strandel::diskName(bytes.substr(run, 1));
         }
+        i = run + 1;
     }
 }
 
@@ -180,7 +187,10 @@ void appendCharacters(std::string& out, std::string_view bytes) {
 // thousands of them.
 class Message {
 public:
-    Message() { text_.reserve(160); }
+    Message() : text_(own_) {}
+    // Put together in a buffer that is kept from one message to the next, and copied out at its
+    // size: a reserve per message would leave most of a page unused behind every finding.
+    explicit Message(std::string& scratch) : text_(scratch) { text_.clear(); }
     Message& operator<<(std::string_view plain) {
         text_ += plain;
         return *this;
@@ -200,10 +210,11 @@ public:
         if (suffix.size() > kLongestQuote) text_ += "...";
         return *this;
     }
-    std::string take() { return std::move(text_); }
+    std::string take() { return &text_ == &own_ ? std::move(own_) : std::string(text_); }
 
 private:
-    std::string text_;
+    std::string own_;
+    std::string& text_;
 };
 
 std::string quote(std::string_view bytes) {
@@ -217,13 +228,30 @@ std::string fileName(std::string_view suffix) {
 // Text mode, as the generator reads a skeleton file: the data ends at the first Ctrl-Z and CR LF
 // reads as LF. Returns the data, held in `folded` only when a CR LF had to go.
 std::string_view textMode(std::string_view bytes, std::string& folded, std::optional<std::size_t>& ctrlZ) {
-    const void* z = std::memchr(bytes.data(), kCtrlZ, bytes.size());
-    if (z) {
-        ctrlZ = static_cast<std::size_t>(static_cast<const char*>(z) - bytes.data());
-        bytes = bytes.substr(0, *ctrlZ);
+    // One pass finds both: most skeletons have neither a Ctrl-Z nor a CR.
+    const auto find = strandel::text_scan::functions(strandel::text_scan::best()).find;
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* end = begin + bytes.size();
+    const unsigned char* p = begin;
+    bool crlf = false;
+    for (; (p = find(p, end, strandel::StopBytes(kCtrlZ, '\r', '\r', '\r'))) != end; ++p) {
+        if (*p == kCtrlZ) {
+            end = p;
+            break;
+        }
+        if (p + 1 != end && p[1] == '\n') {
+            crlf = true;
+            break;
+        }
     }
-    std::size_t cr = bytes.find("\r\n");
-    if (cr == std::string_view::npos) return bytes;
+    if (crlf) {
+        const void* z = std::memchr(p, kCtrlZ, static_cast<std::size_t>(end - p));
+        if (z) end = static_cast<const unsigned char*>(z);
+    }
+    if (end != begin + bytes.size()) ctrlZ = static_cast<std::size_t>(end - begin);
+    bytes = bytes.substr(0, static_cast<std::size_t>(end - begin));
+    if (!crlf) return bytes;
+    std::size_t cr = static_cast<std::size_t>(p - begin);
     folded.reserve(bytes.size());
     std::size_t from = 0;
     while (cr != std::string_view::npos) {
@@ -375,19 +403,30 @@ private:
     }
 
     void passText() {
-        // Plain text is copied as it stands: only a byte that may begin a longer token, a line end
-        // or a NUL needs a look.
+        // Plain text is copied as it stands: only a byte that may begin a longer token, or a NUL,
+        // needs a look.
+        namespace ts = strandel::text_scan;
         const unsigned char* p = d_ + pos_;
         const unsigned char* const end = d_ + n_;
-        // Where tokens lie close together a look at the next few bytes is cheaper than a search.
-        const unsigned char* const near = end - p > kNear ? p + kNear : end;
-        while (p != near && !kStops.stop[*p]) ++p;
-        if (p == near && p != end) {
-            if (kStops.isListed) {
-                p = find_(p, end, kStops.listed);
-            } else {
-                while (p != end && !kStops.stop[*p]) ++p;
+        for (;;) {
+            // Where tokens lie close together a look at the next few bytes is cheaper than a search.
+            const unsigned char* const near = end - p > kNear ? p + kNear : end;
+            while (p != near && !kStops.stop[*p]) ++p;
+            if (p == near && p != end) {
+                if (kStops.isListed) {
+                    p = find_(p, end, kStops.listed);
+                } else {
+                    while (p != end && !kStops.stop[*p]) ++p;
+                }
             }
+            // A placeholder, the most frequent token after plain text, needs nothing more.
+            if (end - p < static_cast<std::ptrdiff_t>(ts::kCompare) || !isLiteralStart(*p)) break;
+            const ts::Slot& slot =
+                ts::kTables.slots[ts::kTables.slotOf[ts::kTables.groupOf[p[1]]][p[ts::kTables.hashOffset]]];
+            if (slot.rule == 0 || strandel::kRules[slot.rule - 1].action != Action::WriteField ||
+                strandel::commonPrefix(p, slot.text.data(), slot.length) != slot.length)
+                break;
+            p += slot.length;
         }
         pos_ = static_cast<std::size_t>(p - d_);
         if (pos_ == n_) return;
@@ -455,15 +494,17 @@ private:
                 const Match next = matchAt(w, StartState::Text);
                 if (next.rule != 0 && strandel::kRules[next.rule - 1].action == Action::WriteField) return;
                 closingAt_ = w;
-                Message m;
+                Message m(scratch_);
                 m.quoted(data_.substr(at, w + 1 - at)) << " is no placeholder and is copied as it stands";
-                if (const auto meant = closestPlaceholder(word))
-                    m << "; did you mean " << quote(*meant) << "?";
+                if (const auto meant = closestPlaceholder(word)) {
+                    m << "; did you mean ";
+                    m.quoted(*meant) << "?";
+                }
                 warn(place(at), m.take());
                 return;
             }
             if (word == nameOf(p)) {
-                Message m;
+                Message m(scratch_);
                 m.quoted(data_.substr(at, w - at)) << " lacks its closing ";
                 m.quoted(p.substr(p.size() - 1)) << " and is copied as it stands; did you mean ";
                 m.quoted(p) << "?";
@@ -584,10 +625,10 @@ private:
             }
             const auto [first, added] = firstOpened_.try_emplace(std::string(o.suffix), o.at);
             if (added) continue;
-            Message again;
+            Message again(scratch_);
             again.file(o.suffix) << " is opened a second time: what was written to it before is truncated";
             warn(o.at, again.take());
-            Message firstTime;
+            Message firstTime(scratch_);
             firstTime.file(o.suffix) << " was first opened here";
             note(first->second, firstTime.take(), true);
         }
@@ -619,6 +660,7 @@ private:
     std::optional<std::string_view> current_;  // the suffix of the output text goes to; none: standard output
     std::unordered_map<std::string, Place> firstOpened_;
 
+    std::string scratch_;  // where messages are put together
     std::vector<Finding> findings_;
     std::vector<Place> keys_;  // where each finding sorts
     Place lastWarning_;
