@@ -15,29 +15,12 @@
 
 #include "check.hpp"
 #include "io/environment.hpp"
+#include "io/memory_source.hpp"
 #include "plan/dry_run.hpp"
 #include "skeletons.hpp"
 
 namespace strandel::bench {
 namespace {
-
-// Serves a skeleton held elsewhere, as the file's reads would.
-class ViewSource final : public ByteSource {
-public:
-    explicit ViewSource(std::string_view data) : data_(data) {}
-    Result read(char* into, std::size_t max) override {
-        const std::size_t n = std::min(max, data_.size() - at_);
-        std::memcpy(into, data_.data() + at_, n);
-        at_ += n;
-        return {n, false};
-    }
-    Result readLine(char* into, std::size_t max) override { return read(into, max); }
-    bool interactive() const override { return false; }
-
-private:
-    std::string_view data_;
-    std::size_t at_ = 0;
-};
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -79,7 +62,8 @@ int main(int argc, char** argv) {
             std::size_t findings = 0;
             for (int r = 0; r < rounds; ++r) {
                 auto t0 = std::chrono::steady_clock::now();
-                const strandel::Plan plan = strandel::dryRun(record, std::make_unique<ViewSource>(text));
+                const strandel::Plan plan =
+                    strandel::dryRun(record, std::make_unique<strandel::MemorySource>(text));
                 if (plan.files.empty() && kind == SkeletonKind::Files) return 1;
                 auto t1 = std::chrono::steady_clock::now();
                 const auto found = command::checkSkeleton(text, std::strlen(record.NAME_SHORT));

@@ -16,29 +16,12 @@
 #include <vector>
 
 #include "io/environment.hpp"
+#include "io/memory_source.hpp"
 #include "scan/scanner.hpp"
 #include "skeletons.hpp"
 
 namespace strandel::bench {
 namespace {
-
-// Serves a skeleton held elsewhere, as the file's reads would: no copy of its own.
-class ViewSource final : public ByteSource {
-public:
-    explicit ViewSource(std::string_view data) : data_(data) {}
-    Result read(char* into, std::size_t max) override {
-        const std::size_t n = std::min(max, data_.size() - at_);
-        std::memcpy(into, data_.data() + at_, n);
-        at_ += n;
-        return {n, false};
-    }
-    Result readLine(char* into, std::size_t max) override { return read(into, max); }
-    bool interactive() const override { return false; }
-
-private:
-    std::string_view data_;
-    std::size_t at_ = 0;
-};
 
 class CountingSink final : public ByteSink {
 public:
@@ -65,7 +48,7 @@ public:
         return std::make_unique<CountingSink>(written);
     }
     ByteSink& standardOutput() override { return stdout_; }
-    std::unique_ptr<ByteSource> standardInput() override { return std::make_unique<ViewSource>(""); }
+    std::unique_ptr<ByteSource> standardInput() override { return std::make_unique<MemorySource>(""); }
     void message(std::string_view) override {}
     [[noreturn]] void fatal(std::string_view message) override {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -101,7 +84,7 @@ void scanSkeleton(benchmark::State& state, SkeletonKind kind, std::size_t size) 
         CountingEnvironment env;
         Scanner scanner(env);
         scanner.setRecord(record);
-        scanner.setInput(std::make_unique<ViewSource>(text));
+        scanner.setInput(std::make_unique<MemorySource>(text));
         benchmark::DoNotOptimize(scanner.run());
         written = env.written;
         files = env.files;

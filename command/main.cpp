@@ -21,6 +21,7 @@
 #include "check.hpp"
 #include "codepage.hpp"
 #include "io/file_names.hpp"
+#include "io/memory_source.hpp"
 #include "io/process_environment.hpp"
 #include "io/skeleton.hpp"
 #include "language/record.hpp"
@@ -183,6 +184,16 @@ bool exists(const std::string& path) {
 }
 #endif
 
+// A stream's data to its end; nothing when a read fails.
+std::optional<std::string> readWhole(std::FILE* f) {
+    std::string data;
+    char block[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
+    if (std::ferror(f)) return std::nullopt;
+    return data;
+}
+
 void say(const std::string& line) {
     std::fputs(line.c_str(), stderr);
     std::fputc('\n', stderr);
@@ -266,13 +277,10 @@ Arguments parse(const std::vector<std::string>& args) {
 void readValuesFile(const std::string& path, Arguments& a) {
     std::FILE* f = openForReading(path);
     if (!f) throw UsageError{"cannot read the values file " + path + ": " + std::strerror(errno)};
-    std::string data;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
+    std::optional<std::string> read = readWhole(f);
     std::fclose(f);
-    if (failed) throw UsageError{"cannot read the values file " + path};
+    if (!read) throw UsageError{"cannot read the values file " + path};
+    std::string data = std::move(*read);
     if (data.rfind("\xEF\xBB\xBF", 0) == 0) data.erase(0, 3);
 
     std::array<bool, kValueOptions.size()> given{};
@@ -348,25 +356,6 @@ constexpr const char* kVersion = STRANDEL_TEXT(STRANDEL_VERSION_MAJOR) "." STRAN
 
 // --- the skeleton
 
-// A skeleton read from standard input, kept to be scanned twice: once to learn the files, once
-// to write them.
-class MemorySource final : public strandel::ByteSource {
-public:
-    explicit MemorySource(const std::string& data) : data_(data) {}
-    Result read(char* into, std::size_t max) override {
-        const std::size_t n = std::min(max, data_.size() - at_);
-        std::memcpy(into, data_.data() + at_, n);
-        at_ += n;
-        return {n, false};
-    }
-    Result readLine(char* into, std::size_t max) override { return read(into, max); }
-    bool interactive() const override { return false; }
-
-private:
-    const std::string& data_;
-    std::size_t at_ = 0;
-};
-
 // Where the skeleton comes from: a file (skels/template.skl of the folder the command works in,
 // or --skeleton's), or standard input read whole.
 class Skeleton {
@@ -379,13 +368,12 @@ public:
 #if defined(_WIN32)
             _setmode(_fileno(stdin), _O_BINARY);
 #endif
-            char block[65536];
-            std::size_t n = 0;
-            while ((n = std::fread(block, 1, sizeof block, stdin)) > 0) data_.append(block, n);
-            if (std::ferror(stdin)) {
+            std::optional<std::string> data = readWhole(stdin);
+            if (!data) {
                 say(std::string(kProgram) + ": cannot read the skeleton from standard input");
                 return false;
             }
+            data_ = std::move(*data);
             return true;
         }
         path_ = path;
@@ -399,7 +387,7 @@ public:
     }
 
     std::unique_ptr<strandel::ByteSource> source() {
-        if (fromInput_) return std::make_unique<MemorySource>(data_);
+        if (fromInput_) return std::make_unique<strandel::MemorySource>(data_);
         return env_->openForReading(path_.c_str());
     }
 
@@ -408,13 +396,8 @@ public:
         if (fromInput_) return data_;
         std::FILE* f = openForReading(path_);
         if (!f) return std::nullopt;
-        std::string data;
-        char block[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
-        const bool failed = std::ferror(f) != 0;
+        std::optional<std::string> data = readWhole(f);
         std::fclose(f);
-        if (failed) return std::nullopt;
         return data;
     }
 
