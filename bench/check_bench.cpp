@@ -31,15 +31,6 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-std::vector<std::size_t> sizesInMegabytes() {
-    const char* env = std::getenv("STRANDEL_BENCH_SIZES_MB");
-    std::istringstream list(env && *env ? env : "64");
-    std::vector<std::size_t> sizes;
-    for (std::string item; std::getline(list, item, ',');)
-        if (!item.empty()) sizes.push_back(std::stoul(item));
-    return sizes;
-}
-
 }  // namespace
 }  // namespace strandel::bench
 
@@ -55,7 +46,7 @@ int main(int argc, char** argv) {
     std::strcpy(record.DOC_EXT, "md");
     std::printf("%-12s %6s %12s %12s %7s %10s\n", "skeleton", "MiB", "dry run ms", "check ms", "ratio",
                 "findings");
-    for (const std::size_t mb : sizesInMegabytes())
+    for (const std::size_t mb : sizesInMegabytes("64"))
         for (const SkeletonKind kind : kAllKinds) {
             const std::string text = makeSkeleton(kind, mb << 20);
             std::vector<double> dry, check;

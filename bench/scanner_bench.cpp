@@ -94,21 +94,12 @@ void scanSkeleton(benchmark::State& state, SkeletonKind kind, std::size_t size) 
     state.counters["files"] = static_cast<double>(files);
 }
 
-std::vector<std::size_t> sizesInMegabytes() {
-    const char* env = std::getenv("STRANDEL_BENCH_SIZES_MB");
-    std::istringstream list(env && *env ? env : "1,64");
-    std::vector<std::size_t> sizes;
-    for (std::string item; std::getline(list, item, ',');)
-        if (!item.empty()) sizes.push_back(std::stoul(item));
-    return sizes;
-}
-
 }  // namespace
 }  // namespace strandel::bench
 
 int main(int argc, char** argv) {
     using namespace strandel::bench;
-    for (const std::size_t mb : sizesInMegabytes())
+    for (const std::size_t mb : sizesInMegabytes("1,64"))
         for (const SkeletonKind kind : kAllKinds) {
             const std::string name = "scan/" + std::string(kindName(kind)) + "/" + std::to_string(mb) + "MiB";
             benchmark::RegisterBenchmark(name.c_str(), scanSkeleton, kind, mb << 20)

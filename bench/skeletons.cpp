@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 
 #include "placeholders.hpp"
 
@@ -217,6 +219,15 @@ std::string makeSkeleton(SkeletonKind kind, std::size_t size) {
     all.reserve(size);
     makeSkeleton(kind, size, [&all](std::string_view piece) { all += piece; });
     return all;
+}
+
+std::vector<std::size_t> sizesInMegabytes(const char* fallback) {
+    const char* env = std::getenv("STRANDEL_BENCH_SIZES_MB");
+    std::istringstream list(env && *env ? env : fallback);
+    std::vector<std::size_t> sizes;
+    for (std::string item; std::getline(list, item, ',');)
+        if (!item.empty()) sizes.push_back(std::stoul(item));
+    return sizes;
 }
 
 }  // namespace strandel::bench

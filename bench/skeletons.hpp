@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace strandel::bench {
 
@@ -29,5 +30,8 @@ std::optional<SkeletonKind> kindFromName(std::string_view name);
 void makeSkeleton(SkeletonKind kind, std::size_t size, const std::function<void(std::string_view)>& sink);
 
 std::string makeSkeleton(SkeletonKind kind, std::size_t size);
+
+// The sizes to run, in MiB: STRANDEL_BENCH_SIZES_MB ("1,64"), or `fallback` when it is unset.
+std::vector<std::size_t> sizesInMegabytes(const char* fallback);
 
 }  // namespace strandel::bench
