@@ -37,13 +37,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     using namespace strandel::bench;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    MYTPLOPTS record{};
-    std::strcpy(record.NAME_LONG, "Ledger Report");
-    std::strcpy(record.NAME_SHORT, "ledgr");
-    std::strcpy(record.LANGUAGE, "Fortran");
-    std::strcpy(record.SOURCE_EXT, "f90");
-    std::strcpy(record.EXTERN_EXT, "inc");
-    std::strcpy(record.DOC_EXT, "md");
+    const MYTPLOPTS record = ledgerRecord();
     std::printf("%-12s %6s %12s %12s %7s %10s\n", "skeleton", "MiB", "dry run ms", "check ms", "ratio",
                 "findings");
     for (const std::size_t mb : sizesInMegabytes("64"))

@@ -68,16 +68,7 @@ const std::string& skeleton(SkeletonKind kind, std::size_t size) {
 
 void scanSkeleton(benchmark::State& state, SkeletonKind kind, std::size_t size) {
     const std::string& text = skeleton(kind, size);
-    const MYTPLOPTS record = [] {
-        MYTPLOPTS r{};
-        std::strcpy(r.NAME_LONG, "Ledger Report");
-        std::strcpy(r.NAME_SHORT, "ledgr");
-        std::strcpy(r.LANGUAGE, "Fortran");
-        std::strcpy(r.SOURCE_EXT, "f90");
-        std::strcpy(r.EXTERN_EXT, "inc");
-        std::strcpy(r.DOC_EXT, "md");
-        return r;
-    }();
+    const MYTPLOPTS record = ledgerRecord();
     std::size_t written = 0;
     std::size_t files = 0;
     for (auto _ : state) {

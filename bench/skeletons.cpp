@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "placeholders.hpp"
@@ -219,6 +220,17 @@ std::string makeSkeleton(SkeletonKind kind, std::size_t size) {
     all.reserve(size);
     makeSkeleton(kind, size, [&all](std::string_view piece) { all += piece; });
     return all;
+}
+
+MYTPLOPTS ledgerRecord() {
+    MYTPLOPTS r{};
+    std::strcpy(r.NAME_LONG, "Ledger Report");
+    std::strcpy(r.NAME_SHORT, "ledgr");
+    std::strcpy(r.LANGUAGE, "Fortran");
+    std::strcpy(r.SOURCE_EXT, "f90");
+    std::strcpy(r.EXTERN_EXT, "inc");
+    std::strcpy(r.DOC_EXT, "md");
+    return r;
 }
 
 std::vector<std::size_t> sizesInMegabytes(const char* fallback) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "strandel.h"
+
 namespace strandel::bench {
 
 enum class SkeletonKind {
@@ -30,6 +32,9 @@ std::optional<SkeletonKind> kindFromName(std::string_view name);
 void makeSkeleton(SkeletonKind kind, std::size_t size, const std::function<void(std::string_view)>& sink);
 
 std::string makeSkeleton(SkeletonKind kind, std::size_t size);
+
+// The values every benchmark scans with: the ledger template's.
+MYTPLOPTS ledgerRecord();
 
 // The sizes to run, in MiB: STRANDEL_BENCH_SIZES_MB ("1,64"), or `fallback` when it is unset.
 std::vector<std::size_t> sizesInMegabytes(const char* fallback);
