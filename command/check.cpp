@@ -572,10 +572,10 @@ private:
         ignoredTo_ = at + m.length;
     }
 
+    // A run of dropped characters is reported once the line is over, with the files it opens.
     void flushIgnored() {
         if (ignoredFrom_ == ignoredTo_) return;
-        warn(ignoredPlace_, quote(data_.substr(ignoredFrom_, ignoredTo_ - ignoredFrom_)) +
-                                " on a directive line is part of no file name and is dropped");
+        dropped_.emplace_back(data_.substr(ignoredFrom_, ignoredTo_ - ignoredFrom_), ignoredPlace_);
         ignoredFrom_ = ignoredTo_ = 0;
     }
 
@@ -604,6 +604,10 @@ private:
         directive_.reset();
         for (const auto& [p, at] : placeholders_)
             warn(at, quote(p) + " is not replaced on a directive line; this line " + opensList());
+        for (const auto& [text, at] : dropped_)
+            warn(at, quote(text) + " on a directive line is part of no file name and is dropped; this line " +
+                         opensList());
+        dropped_.clear();
         if (opens_.empty())
             warn(d.at,
                  "this directive names no file: none is opened, and the text after it " + whereTextGoes());
@@ -654,6 +658,7 @@ private:
     std::optional<Directive> directive_;
     std::vector<Open> opens_;
     std::vector<std::pair<std::string_view, Place>> placeholders_;
+    std::vector<std::pair<std::string_view, Place>> dropped_;  // characters of no file name
     std::size_t placeholderEnd_ = 0;
     std::size_t ignoredFrom_ = 0, ignoredTo_ = 0;
     Place ignoredPlace_;
