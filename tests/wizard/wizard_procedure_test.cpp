@@ -16,10 +16,12 @@
 
 #ifndef _WIN32
 #  include <fcntl.h>
+#  include <sys/stat.h>
 #  include <unistd.h>
 #endif
 
 #include "runtime/window_base.hpp"
+#include "standard_streams.hpp"
 #include "wizard_procedure.hpp"
 #include "wizard_window.hpp"
 
@@ -61,7 +63,9 @@ public:
     }
 
     // The user reads the box and closes it at once.
-    void message(std::string_view text) override { shownMessages.emplace_back(text); }
+    void message(std::string_view text) override {
+        shownMessages.emplace_back(text);
+    }
     void beep() override {}
     void close() override { closed = true; }
 
@@ -335,18 +339,25 @@ TEST(WindowEvents, AFocusedChangedEntryStoresBeforeAButtonOrCloseActs) {
 // plinthor_exe_unwritable_output)
 #ifndef _WIN32
 
-// One standard stream of this process, put somewhere else for the length of a test.
+// One standard stream of this process, put somewhere else for the length of a test, as if the
+// program had been started with it so.
 class Redirected {
 public:
     Redirected(int fd, int to) : fd_(fd), saved_(dup(fd)) {
         std::fflush(nullptr);
-        dup2(to, fd);
-        close(to);
+        if (to >= 0) {
+            dup2(to, fd);
+            close(to);
+        } else {
+            close(fd);
+        }
+        classifyStandardStreams();
     }
     ~Redirected() {
         std::fflush(nullptr);
         dup2(saved_, fd_);
         close(saved_);
+        classifyStandardStreams();
     }
     Redirected(const Redirected&) = delete;
     Redirected& operator=(const Redirected&) = delete;
@@ -486,6 +497,81 @@ TEST_F(Wizard, ProblemsOnATerminalAreLeftToTheTerminal) {
     close(master);
     EXPECT_NE(std::string_view(seen, n > 0 ? static_cast<std::size_t>(n) : 0).find("could not open kept.one"),
               std::string_view::npos);
+}
+
+// --- the standard streams as the program was started with them
+
+constexpr int kClosed = -1;
+
+bool isNullDevice(int fd) {
+    struct stat got {
+    }, null{};
+    return fstat(fd, &got) == 0 && stat("/dev/null", &null) == 0 && got.st_rdev == null.st_rdev &&
+           S_ISCHR(got.st_mode);
+}
+
+// A stream closed at start keeps its number taken by the null device, so the next file opened
+// (the display's connection) cannot become it, and is missing for good.
+TEST(StandardStreams, AStreamClosedAtStartIsMissingAndHeld) {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(fd);
+        int next = -1;
+        bool held = false;
+        StreamKinds kinds{};
+        {
+            // Nothing is said while the stream, maybe the test's own output, is away.
+            const Redirected closed(fd, kClosed);
+            next = open("/dev/zero", O_RDONLY);
+            close(next);
+            held = isNullDevice(fd);
+            kinds = {standardInputKind(), standardErrorKind()};
+        }
+        EXPECT_NE(next, fd) << "a file opened later took the closed stream's number";
+        EXPECT_TRUE(held);
+        EXPECT_EQ(kinds.input == StreamKind::Missing, fd == STDIN_FILENO);
+        EXPECT_EQ(kinds.error == StreamKind::Missing, fd == STDERR_FILENO);
+    }
+}
+
+// Started without standard input: whatever holds descriptor 0 later is not the user's, and no
+// skeleton is read from it.
+TEST_F(Wizard, WithoutAStandardInputAtStartNoSkeletonIsReadFromWhatCameLater) {
+    InFolder::takeSkeleton();
+    const Redirected closed(STDIN_FILENO, kClosed);
+    const int later = pipeHolding("+File:.one\n");
+    dup2(later, STDIN_FILENO);
+    close(later);
+    run({click(Next), click(Next), click(Next), click(Finish), click(Close)});
+    EXPECT_TRUE(generated.empty());
+    ASSERT_EQ(shownMessages.size(), 1U);
+    EXPECT_TRUE(shownMessages[0].starts_with("could not open .//skels//template.skl\nin the folder "));
+}
+
+// --- the folder as the system spells it
+
+TEST_F(Wizard, TheMissingSkeletonBoxNamesTheFolderInUtf8) {
+    struct FolderCase {
+        const char* on_disk;
+        const char* shown;
+    };
+    const FolderCase cases[] = {
+        {"\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0", "\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0"},  // Папка
+        {"\xce\xb1\xe6\x96\x87", "\xce\xb1\xe6\x96\x87"},                                          // α文
+        {"caf\xe9", "caf\xef\xbf\xbd"},  // a Latin-1 byte, no UTF-8: U+FFFD
+    };
+    const Redirected input(STDIN_FILENO, devNull());
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        shownMessages.clear();
+        const std::filesystem::path inner = folder_.path() / c.on_disk;
+        std::filesystem::create_directory(inner);
+        std::filesystem::current_path(inner);
+        run({click(Next), click(Next), click(Next), click(Finish), click(Close)});
+        std::filesystem::current_path(folder_.path());
+        ASSERT_EQ(shownMessages.size(), 1U);
+        EXPECT_EQ(shownMessages[0], "could not open .//skels//template.skl\nin the folder " +
+                                        folder_.path().string() + "/" + c.shown);
+    }
 }
 
 #endif

@@ -268,8 +268,16 @@ void QtWindow::moveFocus(int feq) {
     if (QWidget* w = widget(feq)) w->setFocus(Qt::TabFocusReason);
 }
 
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 void QtWindow::message(std::string_view text) {
-    QMessageBox box(QMessageBox::Warning, toQString(definition().title), toQString(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Warning, toQString(definition().title), fromUtf8(text), QMessageBox::Ok,
                     frame_.get());
     box.setTextFormat(Qt::PlainText);
     box.exec();
