@@ -30,6 +30,8 @@ namespace {
 
 class HeadlessWindow;
 std::vector<std::string> shownMessages;  // by any window, in order
+std::vector<std::string> askedQuestions;
+bool answerYes = false;          // what the user answers every question with
 using Step = std::function<void(HeadlessWindow&)>;
 
 // A window without a screen: "widgets" are a text per control and a focus; each time the window
@@ -65,6 +67,10 @@ public:
     // The user reads the box and closes it at once.
     void message(std::string_view text) override {
         shownMessages.emplace_back(text);
+    }
+    bool ask(std::string_view text) override {
+        askedQuestions.emplace_back(text);
+        return answerYes;
     }
     void beep() override {}
     void close() override { closed = true; }
@@ -183,6 +189,8 @@ protected:
     void SetUp() override {
         generated.clear();
         shownMessages.clear();
+        askedQuestions.clear();
+        answerYes = false;
     }
 
     // Runs the wizard through the steps; returns its exit status.

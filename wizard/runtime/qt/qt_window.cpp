@@ -283,6 +283,17 @@ void QtWindow::message(std::string_view text) {
     box.exec();
 }
 
+// The buttons' captions carry their mnemonics (&Yes, &No), which the box takes as plain keys.
+bool QtWindow::ask(std::string_view text) {
+    QMessageBox box(QMessageBox::Question, toQString(definition().title), fromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No, frame_.get());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 void QtWindow::close() {
     if (!frame_) return;
     const std::unique_ptr<Frame> frame = std::move(frame_);  // from here on, the window is closing

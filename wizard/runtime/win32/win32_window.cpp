@@ -360,6 +360,12 @@ void Win32Window::message(std::string_view text) {
                 MB_OK | MB_ICONWARNING);
 }
 
+// A Yes/No box has no Cancel: Esc and the close button do nothing, and only Yes returns IDYES.
+bool Win32Window::ask(std::string_view text) {
+    return MessageBoxW(frame_, boxLines(text).c_str(), wideFromBytes(definition().title).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void Win32Window::close() {
     if (!frame_) return;
     const HWND frame = frame_;
