@@ -32,6 +32,7 @@ class HeadlessWindow;
 std::vector<std::string> shownMessages;  // by any window, in order
 std::vector<std::string> askedQuestions;
 bool answerYes = false;          // what the user answers every question with
+std::FILE* boxRecord = nullptr;  // where boxes are also written, for a process that ends inside a call
 using Step = std::function<void(HeadlessWindow&)>;
 
 // A window without a screen: "widgets" are a text per control and a focus; each time the window
@@ -67,6 +68,10 @@ public:
     // The user reads the box and closes it at once.
     void message(std::string_view text) override {
         shownMessages.emplace_back(text);
+        if (boxRecord) {
+            std::fwrite(text.data(), 1, text.size(), boxRecord);
+            std::fflush(boxRecord);
+        }
     }
     bool ask(std::string_view text) override {
         askedQuestions.emplace_back(text);
@@ -553,6 +558,45 @@ TEST_F(Wizard, WithoutAStandardInputAtStartNoSkeletonIsReadFromWhatCameLater) {
     EXPECT_TRUE(generated.empty());
     ASSERT_EQ(shownMessages.size(), 1U);
     EXPECT_TRUE(shownMessages[0].starts_with("could not open .//skels//template.skl\nin the folder "));
+}
+
+// --- a fatal end inside the generator, or inside the scanner's dry run
+
+std::int32_t STRANDEL_CALL readFails(MYTPLOPTS) {
+    std::fputs("input in flex scanner failed\n", stderr);
+    std::exit(2);
+}
+
+struct FatalCase {
+    const char* where;
+    std::function<void()> prepare;
+    Generate generate;
+};
+
+// The process ends with the generator's status, and its line reaches both the real standard error
+// and a box.
+TEST_F(Wizard, AFatalEndInsideACallLosesNothing) {
+    const FatalCase cases[] = {
+        {"in the call", [] {}, &readFails},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        InFolder::putSkeleton();
+        c.prepare();
+        const ErrorFile error;
+        const ErrorFile boxes;
+        EXPECT_EXIT(
+            {
+                dup2(error.fd(), STDERR_FILENO);
+                classifyStandardStreams();
+                boxRecord = boxes.file;
+                HeadlessRuntime runtime({click(Next), click(Next), click(Next), click(Finish)});
+                runWizard(runtime, c.generate);
+            },
+            ::testing::ExitedWithCode(2), "");
+        EXPECT_EQ(error.text(), "input in flex scanner failed\n");
+        EXPECT_EQ(boxes.text(), "input in flex scanner failed\n");
+    }
 }
 
 // --- the folder as the system spells it

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -82,25 +83,57 @@ bool skeletonOpens() {
 // What the generator says when it finds no skeleton.
 constexpr std::string_view kNoSkeleton = "could not open " STRANDEL_SKELETON_PATH "\n";
 
-// The generator reports its problems on standard error only. Where nobody sees that stream, the
-// wizard tells the user itself: before the call, when the generator would find no skeleton and
-// fall back to a standard input with nothing in it; after it, what it wrote there. A skeleton
-// missing while standard input brings one is no problem: the user chose that way. Returns whether
-// the call was made.
+// The generator reports its problems on standard error only, and ends the process on a fatal one.
+// While a WatchedErrors lives, what goes to a standard error nobody sees is caught, and shown in a
+// box when it ends: at the end of its scope, or from the exit handler when the process ends inside
+// it (the exit status stays the one the generator chose). Whatever was caught reaches the real
+// standard error as well.
+class WatchedErrors {
+public:
+    WatchedErrors(ui::Window& window, bool fromInput) : window_(window), fromInput_(fromInput) {
+        static const int registered = std::atexit(&reportAtExit);
+        static_cast<void>(registered);
+        if (isSeen(standardErrorKind())) return;
+        capture_.emplace();
+        active_ = this;
+    }
+    ~WatchedErrors() { report(); }
+    WatchedErrors(const WatchedErrors&) = delete;
+    WatchedErrors& operator=(const WatchedErrors&) = delete;
+
+private:
+    void report() {
+        if (!capture_) return;
+        active_ = nullptr;
+        std::string problems = capture_->end();
+        capture_.reset();
+        // Without a skeleton file the generator says so before it reads standard input, as the
+        // user chose; that is no problem.
+        if (fromInput_ && problems.starts_with(kNoSkeleton)) problems.erase(0, kNoSkeleton.size());
+        if (!problems.empty()) window_.message(problems);
+    }
+    static void reportAtExit() {
+        if (active_) active_->report();
+    }
+
+    static inline WatchedErrors* active_ = nullptr;  // the one catching now, if any
+    ui::Window& window_;
+    bool fromInput_;
+    std::optional<ErrorCapture> capture_;
+};
+
+// Where nobody would see the generator's messages, the wizard tells the user itself: before the
+// call, when the generator would find no skeleton and fall back to a standard input with nothing
+// in it; after it, what it wrote there. A skeleton missing while standard input brings one is no
+// problem: the user chose that way. Returns whether the call was made.
 bool generateWithMessages(ui::Window& window, Generate generate, const MYTPLOPTS& record) {
     const bool fromInput = !skeletonOpens();
     if (fromInput && !canSupplySkeleton(standardInputKind())) {
         window.message(std::string(kNoSkeleton) + "in the folder " + currentFolder());
         return false;
     }
-    std::optional<ErrorCapture> capture;
-    if (!isSeen(standardErrorKind())) capture.emplace();
+    const WatchedErrors watched(window, fromInput);
     generate(record);  // a copy, by value; the result is not looked at
-    if (capture) {
-        std::string problems = capture->end();
-        if (fromInput && problems.starts_with(kNoSkeleton)) problems.erase(0, kNoSkeleton.size());
-        if (!problems.empty()) window.message(problems);
-    }
     return true;
 }
 
