@@ -578,6 +578,13 @@ struct FatalCase {
 TEST_F(Wizard, AFatalEndInsideACallLosesNothing) {
     const FatalCase cases[] = {
         {"in the call", [] {}, &readFails},
+        // The first read of the process's own memory, at address 0, fails with EIO.
+        {"in the dry run",
+         [] {
+             std::filesystem::remove("skels/template.skl");
+             std::filesystem::create_symlink("/proc/self/mem", "skels/template.skl");
+         },
+         &recordCall},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.where);
@@ -597,6 +604,104 @@ TEST_F(Wizard, AFatalEndInsideACallLosesNothing) {
         EXPECT_EQ(error.text(), "input in flex scanner failed\n");
         EXPECT_EQ(boxes.text(), "input in flex scanner failed\n");
     }
+}
+
+// --- files in the way
+
+struct ReplaceCase {
+    const char* what;
+    std::function<void()> prepare;
+    bool yes;
+    std::vector<std::string> named;  // in the question; none: no question
+    bool generates;
+};
+
+std::string folderLine(const std::filesystem::path& folder) {
+    return "These files in the folder " + folder.string() + " will be replaced:\n";
+}
+
+TEST_F(Wizard, FilesThatTheRunWouldReplaceAreNamedAndKeptUnlessTheUserSaysYes) {
+    const auto file = [](const char* name) { return [name] { std::ofstream(name) << "mine"; }; };
+    const ReplaceCase cases[] = {
+        {"none there", [] {}, false, {}, true},
+        {"one there, No", file("kept.one"), false, {"kept.one"}, false},
+        {"one there, Yes", file("kept.one"), true, {"kept.one"}, true},
+        {"a link to nowhere",
+         [] { std::filesystem::create_symlink("nowhere", "kept.one"); },
+         false,
+         {"kept.one"},
+         false},
+        {"a folder, which is not replaced",
+         [] { std::filesystem::create_directory("kept.one"); },
+         false,
+         {},
+         true},
+        {"another name only", file("kept.two"), false, {}, true},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        generated.clear();
+        askedQuestions.clear();
+        std::filesystem::remove_all("kept.one");
+        std::filesystem::remove_all("kept.two");
+        c.prepare();
+        answerYes = c.yes;
+        looks.clear();
+        run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish), record(),
+             click(Close)});
+        EXPECT_EQ(generated.size(), c.generates ? 1U : 0U);
+        if (c.named.empty()) {
+            EXPECT_TRUE(askedQuestions.empty());
+            continue;
+        }
+        ASSERT_EQ(askedQuestions.size(), 1U);
+        std::string expected = folderLine(folder_.path());
+        for (const std::string& name : c.named) expected += "    " + name + "\n";
+        EXPECT_EQ(askedQuestions[0], expected + "Replace them?");
+        if (!c.yes) {
+            // No: the wizard is still on its last page, and the file is as it was.
+            ASSERT_EQ(looks.size(), 1U);
+            EXPECT_EQ(looks[0].page, 4);
+            EXPECT_TRUE(looks[0].finishVisible);
+            if (std::filesystem::is_regular_file("kept.one")) {
+                std::ifstream in("kept.one");
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+            }
+        }
+    }
+}
+
+// A skeleton on standard input is read once, by the generator: every file whose name it could
+// write (the short name, then letters and dots) is named before.
+TEST_F(Wizard, WithTheSkeletonOnStandardInputEveryFileItCouldWriteIsNamed) {
+    InFolder::takeSkeleton();
+    for (const char* name :
+         {"kept.one", "keptX", "kept..Two", "kept", "kept1", "kep.one", "kept.one~", "Kept.one"})
+        std::ofstream(name) << "mine";
+    std::filesystem::create_directory("kept.dir");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        generated.clear();
+        askedQuestions.clear();
+        answerYes = yes;
+        const Redirected input(STDIN_FILENO, pipeHolding("+File:.one\n"));
+        run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish), click(Close)});
+        ASSERT_EQ(askedQuestions.size(), 1U);
+        EXPECT_EQ(askedQuestions[0],
+                  "The skeleton comes from standard input, so these files in the folder " +
+                      folder_.path().string() +
+                      " may be replaced:\n    kept..Two\n    kept.one\n    keptX\nReplace them?");
+        EXPECT_EQ(generated.size(), yes ? 1U : 0U);
+    }
+    std::filesystem::remove("kept.one");
+    std::filesystem::remove("keptX");
+    std::filesystem::remove("kept..Two");
+    askedQuestions.clear();
+    generated.clear();
+    const Redirected input(STDIN_FILENO, pipeHolding("+File:.one\n"));
+    run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish)});
+    EXPECT_TRUE(askedQuestions.empty());
+    EXPECT_EQ(generated.size(), 1U);
 }
 
 // --- the folder as the system spells it

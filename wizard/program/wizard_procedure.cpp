@@ -3,13 +3,17 @@
 #include "wizard_procedure.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "folder_files.hpp"
+#include "io/process_environment.hpp"
+#include "io/skeleton.hpp"
+#include "plan/dry_run.hpp"
 #include "standard_streams.hpp"
 #include "wizard_window.hpp"
 
@@ -74,12 +78,6 @@ void back(ui::Window& window, std::uint8_t& page, Title& title) {
     showPage(window, page, title);
 }
 
-bool skeletonOpens() {
-    std::FILE* const skeleton = std::fopen(STRANDEL_SKELETON_PATH, "r");
-    if (skeleton) std::fclose(skeleton);
-    return skeleton != nullptr;
-}
-
 // What the generator says when it finds no skeleton.
 constexpr std::string_view kNoSkeleton = "could not open " STRANDEL_SKELETON_PATH "\n";
 
@@ -122,16 +120,47 @@ private:
     std::optional<ErrorCapture> capture_;
 };
 
+// The box that asks before files are replaced; lines of UTF-8.
+std::string replaceQuestion(const std::vector<std::string>& names, bool fromInput) {
+    std::string text = fromInput ? "The skeleton comes from standard input, so these files in the folder "
+                                 : "These files in the folder ";
+    text += currentFolder();
+    text += fromInput ? " may be replaced:\n" : " will be replaced:\n";
+    for (const std::string& name : names) text += "    " + name + "\n";
+    text += "Replace them?";
+    return text;
+}
+
 // Where nobody would see the generator's messages, the wizard tells the user itself: before the
 // call, when the generator would find no skeleton and fall back to a standard input with nothing
 // in it; after it, what it wrote there. A skeleton missing while standard input brings one is no
-// problem: the user chose that way. Returns whether the call was made.
+// problem: the user chose that way. Files the run would replace are named first, and replaced
+// only if the user says so. Returns whether the call was made.
 bool generateWithMessages(ui::Window& window, Generate generate, const MYTPLOPTS& record) {
-    const bool fromInput = !skeletonOpens();
+    strandel::ProcessEnvironment environment;
+    std::unique_ptr<strandel::ByteSource> skeleton = environment.openForReading(strandel::kSkeletonPath);
+    const bool fromInput = !skeleton;
     if (fromInput && !canSupplySkeleton(standardInputKind())) {
         window.message(std::string(kNoSkeleton) + "in the folder " + currentFolder());
         return false;
     }
+    std::vector<std::string> existing;
+    if (fromInput) {
+        // Standard input can be read once only, by the generator: every name it could give counts.
+        const std::string_view shortName(record.NAME_SHORT,
+                                         strnlen(record.NAME_SHORT, sizeof record.NAME_SHORT));
+        existing = couldBeWritten(shortName);
+    } else {
+        std::vector<std::string> names;
+        {
+            const WatchedErrors watched(window, false);  // the scanner may end the process
+            for (strandel::PlannedFile& file : strandel::dryRun(record, std::move(skeleton)).files)
+                names.push_back(std::move(file.name));
+        }
+        existing = inTheWay(names);
+    }
+    if (!existing.empty() && !window.ask(replaceQuestion(existing, fromInput))) return false;
+
     const WatchedErrors watched(window, fromInput);
     generate(record);  // a copy, by value; the result is not looked at
     return true;
