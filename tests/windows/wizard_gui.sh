@@ -5,7 +5,8 @@
 # disk against what the Linux library writes for the same values.
 #   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR [START_DETACHED]
 # SCENARIO: finish | cancel | escape | alt-f4 | survives-back | needs-dll | no-skeleton |
-#           no-skeleton-detached | unwritable-output | skeleton-on-stdin
+#           no-skeleton-detached | unwritable-output | skeleton-on-stdin | replace-detached |
+#           read-fails | read-fails-in-library
 # START_DETACHED (start_detached.exe) starts the program with no standard handles, as Explorer does.
 set -eu
 scenario=$1
@@ -279,6 +280,58 @@ case "$scenario" in
         grep -q "could not open .//skels//template.skl" "$work/err" || fail "no word from the library: $(cat "$work/err")"
         put_skeleton
         expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    replace-detached)
+        # A file of the run already there, started as Explorer starts it: the box names it; N, Esc
+        # and a stray Enter keep it byte for byte and the last page; Y writes.
+        put_skeleton
+        printf 'mine\n' >"$work/run/tmplx.tpl"
+        start_detached_in_run
+        wait_window
+        to_last_page
+        keys Return
+        for answer in n Escape Return; do
+            read_message_box "replace-$answer"
+            expect_in_box "tmplx.tpl" "replace them"
+            keys "$answer"
+            # A Yes/No box has no Cancel: Esc leaves it up, and N answers it then.
+            [ -z "$(message_box)" ] || { echo "the box is still there after $answer"; keys n; }
+            [ -z "$(message_box)" ] || fail "the box is still there after $answer and N"
+            running || fail "the program ended after $answer"
+            [ "$(cat "$work/run/tmplx.tpl")" = mine ] || fail "tmplx.tpl changed after $answer"
+            [ "$(ls "$work/run" | wc -l)" = 2 ] || fail "files were written after $answer: $(ls "$work/run")"
+            screenshot "replace-after-$answer"
+            keys Return
+        done
+        read_message_box replace-y
+        keys y
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    read-fails | read-fails-in-library)
+        # A skeleton whose first read fails: the process's own memory at address 0, read by the
+        # wizard's dry run; or, with no skeleton in the folder, a standard input that is a folder,
+        # read by the library in strandel.dll. The process ends with status 2, and the library's
+        # line is shown and reaches standard error.
+        mkdir -p "$work/run/skels"
+        if [ "$scenario" = read-fails ]; then
+            ln -s /proc/self/mem "$work/run/skels/template.skl"
+        else
+            rmdir "$work/run/skels"
+            stdin=$work/app
+        fi
+        start_in_run
+        wait_window
+        to_last_page
+        keys Return
+        read_message_box "$scenario"
+        expect_in_box "input in flex scanner failed"
+        keys Return
+        wait_exit
+        [ "$status" -eq 2 ] || fail "exit status $status, not 2"
+        grep -q "input in flex scanner failed" "$work/err" || fail "the line did not reach standard error: $(cat "$work/err")"
+        echo "exit status 2, the line in the box and on standard error"
         ;;
     *) fail "unknown scenario" ;;
 esac
