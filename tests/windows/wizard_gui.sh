@@ -6,7 +6,7 @@
 #   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR [START_DETACHED]
 # SCENARIO: finish | cancel | escape | alt-f4 | survives-back | needs-dll | no-skeleton |
 #           no-skeleton-detached | unwritable-output | skeleton-on-stdin | replace-detached |
-#           read-fails | read-fails-in-library
+#           read-fails | read-fails-in-library | no-skeleton-cyrillic
 # START_DETACHED (start_detached.exe) starts the program with no standard handles, as Explorer does.
 set -eu
 scenario=$1
@@ -17,11 +17,14 @@ skeleton=$5
 shots=$6
 start_detached=${7:-}
 
-work=$(mktemp -d)
+top=$(mktemp -d)
+work=$top
+# A folder whose name has letters outside the Windows code page, for the box to spell.
+[ "$scenario" != no-skeleton-cyrillic ] || { work="$top/Шаблоны" && mkdir "$work"; }
 app=""
 cleanup() {
     [ -z "$app" ] || kill "$app" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$top"
 }
 trap cleanup EXIT
 
@@ -249,6 +252,22 @@ case "$scenario" in
         wait_exit
         [ "$status" -eq 0 ] || fail "exit status $status"
         expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    no-skeleton-cyrillic)
+        # The box names the folder with its Cyrillic letters, not question marks (tesseract reads
+        # the Latin part; the screenshot shows the rest). Started by Wine itself: a command line
+        # through start_detached would be in the ANSI code page, which has no Cyrillic letters.
+        start_in_run
+        wait_window
+        to_last_page
+        keys Return
+        read_message_box "$scenario"
+        expect_in_box "could not open" "in the folder z:" "run"
+        case "$box_text" in *"??"*) fail "question marks in the folder's name: $box_text" ;; esac
+        keys Return
+        running || fail "the program ended after the message"
+        keys Escape
+        wait_exit
         ;;
     unwritable-output)
         # A folder where the first file should go; started as Explorer starts it, with no
