@@ -20,6 +20,7 @@
 #  include <unistd.h>
 #endif
 
+#include "folder_files.hpp"
 #include "runtime/window_base.hpp"
 #include "standard_streams.hpp"
 #include "wizard_procedure.hpp"
@@ -346,6 +347,23 @@ TEST(WindowEvents, AFocusedChangedEntryStoresBeforeAButtonOrCloseActs) {
         EXPECT_EQ(second.feq, c.last.feq) << c.action;
         EXPECT_STREQ(record.NAME_LONG, "Typed") << c.action;
     }
+}
+
+// The files a skeleton on standard input could write: the short name (in the generator's on-disk
+// spelling), then letters and dots; on Windows the short name in any case, as its file systems
+// match names.
+TEST_F(Wizard, TheFilesASkeletonOnStandardInputCouldWrite) {
+    for (const char8_t* name : {u8"kept.one", u8"keptX", u8"kept..Two", u8"KEPT.TWO", u8"kept", u8"kept1",
+                                u8"kep.one", u8"kept.one~", u8"k\u00e9pt.one"})
+        std::ofstream(std::filesystem::path(name)) << "mine";
+    std::filesystem::create_directory("kept.dir");
+#ifdef _WIN32
+    const std::vector<std::string> kept = {"KEPT.TWO", "kept..Two", "kept.one", "keptX"};
+#else
+    const std::vector<std::string> kept = {"kept..Two", "kept.one", "keptX"};
+#endif
+    EXPECT_EQ(couldBeWritten("kept"), kept);
+    EXPECT_EQ(couldBeWritten("k\xe9pt"), std::vector<std::string>{"k\xc3\xa9pt.one"});  // the code page's é
 }
 
 // --- where nobody would see the generator's messages (on Windows: plinthor_exe_no_skeleton and

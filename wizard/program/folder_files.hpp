@@ -19,11 +19,8 @@ bool isInTheWay(std::string_view codePageName);
 std::vector<std::string> inTheWay(const std::vector<std::string>& codePageNames);
 
 // The on-disk names (UTF-8) of the folder's files that a skeleton could write with this short
-// name: the short name followed by one or more of the characters a file directive takes.
+// name: the short name followed by one or more of the characters a file directive takes (on
+// Windows, the short name in any case, as its file systems match names).
 std::vector<std::string> couldBeWritten(std::string_view shortName);
-
-// Whether an on-disk name (UTF-8) is one that a file directive could give with this short name
-// (on-disk, UTF-8).
-bool couldBeNamed(std::string_view diskName, std::string_view diskShortName);
 
 }  // namespace plinthor
