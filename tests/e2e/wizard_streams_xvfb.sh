@@ -30,10 +30,13 @@ put_skeleton() {
     mkdir -p "$run/skels" && cp "$skeleton" "$run/skels/template.skl"
 }
 
-# Starts plinthor in $run; $1 says what standard input is: "closed", or a file to read.
+# Starts plinthor in $run; $1 says what standard input is: "closed", or a file to read; or
+# "output-closed", with standard output closed and standard input from /dev/null.
 new_run() {
     if [ "$1" = closed ]; then
         (cd "$run" && exec "$plinthor" <&- >"$work/stdout" 2>"$work/stderr") &
+    elif [ "$1" = output-closed ]; then
+        (cd "$run" && exec "$plinthor" </dev/null >&- 2>"$work/stderr") &
     else
         (cd "$run" && exec "$plinthor" <"$1" >"$work/stdout" 2>"$work/stderr") &
     fi
@@ -86,6 +89,7 @@ expect_ledger_files() {
 # but nothing, so the box says there is no skeleton; once it is there, Finish writes the files.
 rm -rf "$run" && mkdir -p "$run"
 new_run closed
+[ "$(readlink "/proc/$pid/fd/0")" = /dev/null ] || fail "standard input is $(readlink "/proc/$pid/fd/0")"
 finish_with_ledger_values "$wid"
 read_box stdin-closed
 expect_in_box "could not open .//skels//template.skl" "in the folder"
@@ -99,6 +103,17 @@ wait_exit "$pid" 20
 [ "$exit_status" = 0 ] || fail "plinthor ended with $exit_status"
 expect_ledger_files
 echo "Standard input closed: the box, the last page kept, then the files once the skeleton is there"
+
+# Started with standard output closed: the null device holds its number, so the skeleton's text
+# before its first directive goes nowhere, not into the display's connection.
+rm -rf "$run" && put_skeleton
+new_run output-closed
+[ "$(readlink "/proc/$pid/fd/1")" = /dev/null ] || fail "standard output is $(readlink "/proc/$pid/fd/1")"
+finish_with_ledger_values "$wid"
+wait_exit "$pid" 20
+[ "$exit_status" = 0 ] || fail "plinthor ended with $exit_status"
+expect_ledger_files
+echo "Standard output closed: the files, and the display untouched"
 
 # A skeleton whose first read fails (the process's own memory at address 0: EIO), read by the
 # wizard's dry run; and a standard input that is a folder, read by the library itself. Either way
