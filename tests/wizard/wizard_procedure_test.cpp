@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // wizard_procedure_test.cpp - the wizard procedure over the shared window state, with a headless
-// backend in place of a toolkit: pages, buttons, the default button, Finish and Cancel.
+// backend in place of a toolkit: pages, buttons, the default button, Finish and Cancel, the
+// standard streams as the program started, a fatal end inside a call, and files in the way.
 #include <gtest/gtest.h>
 
 #include <cstdio>
