@@ -5,7 +5,8 @@
 # disk against what the Linux library writes for the same values.
 #   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR [START_DETACHED]
 # SCENARIO: finish | cancel | escape | alt-f4 | survives-back | needs-dll | no-skeleton |
-#           no-skeleton-detached | unwritable-output | skeleton-on-stdin
+#           no-skeleton-detached | unwritable-output | skeleton-on-stdin | replace-detached |
+#           read-fails | read-fails-in-library | no-skeleton-cyrillic
 # START_DETACHED (start_detached.exe) starts the program with no standard handles, as Explorer does.
 set -eu
 scenario=$1
@@ -16,11 +17,14 @@ skeleton=$5
 shots=$6
 start_detached=${7:-}
 
-work=$(mktemp -d)
+top=$(mktemp -d)
+work=$top
+# A folder whose name has letters outside the Windows code page, for the box to spell.
+[ "$scenario" != no-skeleton-cyrillic ] || { work="$top/Шаблоны" && mkdir "$work"; }
 app=""
 cleanup() {
     [ -z "$app" ] || kill "$app" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$top"
 }
 trap cleanup EXIT
 
@@ -249,6 +253,22 @@ case "$scenario" in
         [ "$status" -eq 0 ] || fail "exit status $status"
         expect_files "My First Template" tmplx "Object P" pasx incl text
         ;;
+    no-skeleton-cyrillic)
+        # The box names the folder with its Cyrillic letters, not question marks (tesseract reads
+        # the Latin part; the screenshot shows the rest). Started by Wine itself: a command line
+        # through start_detached would be in the ANSI code page, which has no Cyrillic letters.
+        start_in_run
+        wait_window
+        to_last_page
+        keys Return
+        read_message_box "$scenario"
+        expect_in_box "could not open" "in the folder z:" "run"
+        case "$box_text" in *"??"*) fail "question marks in the folder's name: $box_text" ;; esac
+        keys Return
+        running || fail "the program ended after the message"
+        keys Escape
+        wait_exit
+        ;;
     unwritable-output)
         # A folder where the first file should go; started as Explorer starts it, with no
         # standard error to write to.
@@ -279,6 +299,58 @@ case "$scenario" in
         grep -q "could not open .//skels//template.skl" "$work/err" || fail "no word from the library: $(cat "$work/err")"
         put_skeleton
         expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    replace-detached)
+        # A file of the run already there, started as Explorer starts it: the box names it; N, Esc
+        # and a stray Enter keep it byte for byte and the last page; Y writes.
+        put_skeleton
+        printf 'mine\n' >"$work/run/tmplx.tpl"
+        start_detached_in_run
+        wait_window
+        to_last_page
+        keys Return
+        for answer in n Escape Return; do
+            read_message_box "replace-$answer"
+            expect_in_box "tmplx.tpl" "replace them"
+            keys "$answer"
+            # A Yes/No box has no Cancel: Esc leaves it up, and N answers it then.
+            [ -z "$(message_box)" ] || { echo "the box is still there after $answer"; keys n; }
+            [ -z "$(message_box)" ] || fail "the box is still there after $answer and N"
+            running || fail "the program ended after $answer"
+            [ "$(cat "$work/run/tmplx.tpl")" = mine ] || fail "tmplx.tpl changed after $answer"
+            [ "$(ls "$work/run" | wc -l)" = 2 ] || fail "files were written after $answer: $(ls "$work/run")"
+            screenshot "replace-after-$answer"
+            keys Return
+        done
+        read_message_box replace-y
+        keys y
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    read-fails | read-fails-in-library)
+        # A skeleton whose first read fails: the process's own memory at address 0, read by the
+        # wizard's dry run; or, with no skeleton in the folder, a standard input that is a folder,
+        # read by the library in strandel.dll. The process ends with status 2, and the library's
+        # line is shown and reaches standard error.
+        mkdir -p "$work/run/skels"
+        if [ "$scenario" = read-fails ]; then
+            ln -s /proc/self/mem "$work/run/skels/template.skl"
+        else
+            rmdir "$work/run/skels"
+            stdin=$work/app
+        fi
+        start_in_run
+        wait_window
+        to_last_page
+        keys Return
+        read_message_box "$scenario"
+        expect_in_box "input in flex scanner failed"
+        keys Return
+        wait_exit
+        [ "$status" -eq 2 ] || fail "exit status $status, not 2"
+        grep -q "input in flex scanner failed" "$work/err" || fail "the line did not reach standard error: $(cat "$work/err")"
+        echo "exit status 2, the line in the box and on standard error"
         ;;
     *) fail "unknown scenario" ;;
 esac

@@ -54,6 +54,7 @@ public:
     }
 
     void message(std::string_view) override {}
+    bool ask(std::string_view) override { return false; }
     void beep() override { ++beeps; }
     void close() override {}
 

@@ -143,6 +143,56 @@ private slots:
         QVERIFY(read("error.txt").contains("could not open .//skels//template.skl\n"));
     }
 
+    // A file of the skeleton's already there: each way of saying No keeps it, byte for byte, and
+    // the wizard on its last page; Y replaces it.
+    void aFileInTheWayIsReplacedOnlyOnYes() {
+        QFile mine(dir_.filePath("mtp.one"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("mine\n");
+        mine.close();
+        const auto box = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+        QStringList shown;
+        QList<bool> noIsDefault;
+        std::deque<Step> steps{key(Qt::Key_Return), pageShows("?STRING2:7"), key(Qt::Key_Tab),
+                               type("mtp"),         key(Qt::Key_Return),     pageShows("?STRING3A:7"),
+                               key(Qt::Key_Return), pageShows("?STRING6:2")};
+        const std::vector<std::pair<const char*, std::function<void(QMessageBox*)>>> answers = {
+            {"N", [](QMessageBox* b) { sendKey(b, Qt::Key_N, Qt::NoModifier, "n"); }},
+            {"Esc", [](QMessageBox* b) { sendKey(b, Qt::Key_Escape); }},
+            {"closed", [](QMessageBox* b) { b->close(); }},
+            {"Enter", [](QMessageBox* b) { sendKey(b, Qt::Key_Return); }},
+        };
+        for (const auto& [name, answer] : answers) {
+            steps.push_back(act([] { control<QPushButton>("?FINISH")->click(); }));
+            steps.push_back(until([box] { return box() != nullptr; }));
+            steps.push_back(act([&, answer = answer] {
+                shown << box()->text();
+                noIsDefault << (box()->defaultButton() == box()->button(QMessageBox::No));
+                answer(box());
+            }));
+            steps.push_back(until([box] { return box() == nullptr; }));
+            steps.push_back(act([this, name = name] {
+                QVERIFY2(wizardFrame() && control("?STRING6:2")->isVisible(), name);
+                QVERIFY2(read("mtp.one") == "mine\n", name);
+                QVERIFY2(read("mtp.two") == "<missing>", name);
+            }));
+        }
+        steps.push_back(act([] { control<QPushButton>("?FINISH")->click(); }));
+        steps.push_back(until([box] { return box() != nullptr; }));
+        steps.push_back(act([&] { sendKey(box(), Qt::Key_Y, Qt::NoModifier, "y"); }));
+        Session s;
+        const int status = s.play(std::move(steps), &vdgentemplate);
+        QCOMPARE(status, 0);
+        QVERIFY(!s.timedOut);
+        QCOMPARE(shown.size(), 4);
+        for (const QString& text : shown)
+            QCOMPARE(text, "These files in the folder " + QDir::currentPath() +
+                               " will be replaced:\n    mtp.one\nReplace them?");
+        QCOMPARE(noIsDefault, QList<bool>({true, true, true, true}));
+        QCOMPARE(read("mtp.one"), QByteArray("|\r\n"));
+        QCOMPARE(read("mtp.two"), QByteArray("  \r\n"));
+    }
+
 private:
     QByteArray read(const QString& name) const {
         QFile f(dir_.filePath(name));

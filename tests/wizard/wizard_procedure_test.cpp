@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // wizard_procedure_test.cpp - the wizard procedure over the shared window state, with a headless
-// backend in place of a toolkit: pages, buttons, the default button, Finish and Cancel.
+// backend in place of a toolkit: pages, buttons, the default button, Finish and Cancel, the
+// standard streams as the program started, a fatal end inside a call, and files in the way.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,10 +17,13 @@
 
 #ifndef _WIN32
 #  include <fcntl.h>
+#  include <sys/stat.h>
 #  include <unistd.h>
 #endif
 
+#include "folder_files.hpp"
 #include "runtime/window_base.hpp"
+#include "standard_streams.hpp"
 #include "wizard_procedure.hpp"
 #include "wizard_window.hpp"
 
@@ -28,6 +32,9 @@ namespace {
 
 class HeadlessWindow;
 std::vector<std::string> shownMessages;  // by any window, in order
+std::vector<std::string> askedQuestions;
+bool answerYes = false;          // what the user answers every question with
+std::FILE* boxRecord = nullptr;  // where boxes are also written, for a process that ends inside a call
 using Step = std::function<void(HeadlessWindow&)>;
 
 // A window without a screen: "widgets" are a text per control and a focus; each time the window
@@ -61,7 +68,17 @@ public:
     }
 
     // The user reads the box and closes it at once.
-    void message(std::string_view text) override { shownMessages.emplace_back(text); }
+    void message(std::string_view text) override {
+        shownMessages.emplace_back(text);
+        if (boxRecord) {
+            std::fwrite(text.data(), 1, text.size(), boxRecord);
+            std::fflush(boxRecord);
+        }
+    }
+    bool ask(std::string_view text) override {
+        askedQuestions.emplace_back(text);
+        return answerYes;
+    }
     void beep() override {}
     void close() override { closed = true; }
 
@@ -179,6 +196,8 @@ protected:
     void SetUp() override {
         generated.clear();
         shownMessages.clear();
+        askedQuestions.clear();
+        answerYes = false;
     }
 
     // Runs the wizard through the steps; returns its exit status.
@@ -331,22 +350,46 @@ TEST(WindowEvents, AFocusedChangedEntryStoresBeforeAButtonOrCloseActs) {
     }
 }
 
+// The files a skeleton on standard input could write: the short name (in the generator's on-disk
+// spelling), then letters and dots; on Windows the short name in any case, as its file systems
+// match names.
+TEST_F(Wizard, TheFilesASkeletonOnStandardInputCouldWrite) {
+    for (const char8_t* name : {u8"kept.one", u8"keptX", u8"kept..Two", u8"KEPT.TWO", u8"kept", u8"kept1",
+                                u8"kep.one", u8"kept.one~", u8"k\u00e9pt.one"})
+        std::ofstream(std::filesystem::path(name)) << "mine";
+    std::filesystem::create_directory("kept.dir");
+#ifdef _WIN32
+    const std::vector<std::string> kept = {"KEPT.TWO", "kept..Two", "kept.one", "keptX"};
+#else
+    const std::vector<std::string> kept = {"kept..Two", "kept.one", "keptX"};
+#endif
+    EXPECT_EQ(couldBeWritten("kept"), kept);
+    EXPECT_EQ(couldBeWritten("k\xe9pt"), std::vector<std::string>{"k\xc3\xa9pt.one"});  // the code page's é
+}
+
 // --- where nobody would see the generator's messages (on Windows: plinthor_exe_no_skeleton and
 // plinthor_exe_unwritable_output)
 #ifndef _WIN32
 
-// One standard stream of this process, put somewhere else for the length of a test.
+// One standard stream of this process, put somewhere else for the length of a test, as if the
+// program had been started with it so.
 class Redirected {
 public:
     Redirected(int fd, int to) : fd_(fd), saved_(dup(fd)) {
         std::fflush(nullptr);
-        dup2(to, fd);
-        close(to);
+        if (to >= 0) {
+            dup2(to, fd);
+            close(to);
+        } else {
+            close(fd);
+        }
+        classifyStandardStreams();
     }
     ~Redirected() {
         std::fflush(nullptr);
         dup2(saved_, fd_);
         close(saved_);
+        classifyStandardStreams();
     }
     Redirected(const Redirected&) = delete;
     Redirected& operator=(const Redirected&) = delete;
@@ -486,6 +529,225 @@ TEST_F(Wizard, ProblemsOnATerminalAreLeftToTheTerminal) {
     close(master);
     EXPECT_NE(std::string_view(seen, n > 0 ? static_cast<std::size_t>(n) : 0).find("could not open kept.one"),
               std::string_view::npos);
+}
+
+// --- the standard streams as the program was started with them
+
+constexpr int kClosed = -1;
+
+bool isNullDevice(int fd) {
+    struct stat got {
+    }, null{};
+    return fstat(fd, &got) == 0 && stat("/dev/null", &null) == 0 && got.st_rdev == null.st_rdev &&
+           S_ISCHR(got.st_mode);
+}
+
+// A stream closed at start keeps its number taken by the null device, so the next file opened
+// (the display's connection) cannot become it, and is missing for good.
+TEST(StandardStreams, AStreamClosedAtStartIsMissingAndHeld) {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(fd);
+        int next = -1;
+        bool held = false;
+        StreamKinds kinds{};
+        {
+            // Nothing is said while the stream, maybe the test's own output, is away.
+            const Redirected closed(fd, kClosed);
+            next = open("/dev/zero", O_RDONLY);
+            close(next);
+            held = isNullDevice(fd);
+            kinds = {standardInputKind(), standardErrorKind()};
+        }
+        EXPECT_NE(next, fd) << "a file opened later took the closed stream's number";
+        EXPECT_TRUE(held);
+        EXPECT_EQ(kinds.input == StreamKind::Missing, fd == STDIN_FILENO);
+        EXPECT_EQ(kinds.error == StreamKind::Missing, fd == STDERR_FILENO);
+    }
+}
+
+// Started without standard input: whatever holds descriptor 0 later is not the user's, and no
+// skeleton is read from it.
+TEST_F(Wizard, WithoutAStandardInputAtStartNoSkeletonIsReadFromWhatCameLater) {
+    InFolder::takeSkeleton();
+    const Redirected closed(STDIN_FILENO, kClosed);
+    const int later = pipeHolding("+File:.one\n");
+    dup2(later, STDIN_FILENO);
+    close(later);
+    run({click(Next), click(Next), click(Next), click(Finish), click(Close)});
+    EXPECT_TRUE(generated.empty());
+    ASSERT_EQ(shownMessages.size(), 1U);
+    EXPECT_TRUE(shownMessages[0].starts_with("could not open .//skels//template.skl\nin the folder "));
+}
+
+// --- a fatal end inside the generator, or inside the scanner's dry run
+
+std::int32_t STRANDEL_CALL readFails(MYTPLOPTS) {
+    std::fputs("input in flex scanner failed\n", stderr);
+    std::exit(2);
+}
+
+struct FatalCase {
+    const char* where;
+    std::function<void()> prepare;
+    Generate generate;
+};
+
+// The process ends with the generator's status, and its line reaches both the real standard error
+// and a box.
+TEST_F(Wizard, AFatalEndInsideACallLosesNothing) {
+    const FatalCase cases[] = {
+        {"in the call", [] {}, &readFails},
+        // The first read of the process's own memory, at address 0, fails with EIO.
+        {"in the dry run",
+         [] {
+             std::filesystem::remove("skels/template.skl");
+             std::filesystem::create_symlink("/proc/self/mem", "skels/template.skl");
+         },
+         &recordCall},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        InFolder::putSkeleton();
+        c.prepare();
+        const ErrorFile error;
+        const ErrorFile boxes;
+        EXPECT_EXIT(
+            {
+                dup2(error.fd(), STDERR_FILENO);
+                classifyStandardStreams();
+                boxRecord = boxes.file;
+                HeadlessRuntime runtime({click(Next), click(Next), click(Next), click(Finish)});
+                runWizard(runtime, c.generate);
+            },
+            ::testing::ExitedWithCode(2), "");
+        EXPECT_EQ(error.text(), "input in flex scanner failed\n");
+        EXPECT_EQ(boxes.text(), "input in flex scanner failed\n");
+    }
+}
+
+// --- files in the way
+
+struct ReplaceCase {
+    const char* what;
+    std::function<void()> prepare;
+    bool yes;
+    std::vector<std::string> named;  // in the question; none: no question
+    bool generates;
+};
+
+std::string folderLine(const std::filesystem::path& folder) {
+    return "These files in the folder " + folder.string() + " will be replaced:\n";
+}
+
+TEST_F(Wizard, FilesThatTheRunWouldReplaceAreNamedAndKeptUnlessTheUserSaysYes) {
+    const auto file = [](const char* name) { return [name] { std::ofstream(name) << "mine"; }; };
+    const ReplaceCase cases[] = {
+        {"none there", [] {}, false, {}, true},
+        {"one there, No", file("kept.one"), false, {"kept.one"}, false},
+        {"one there, Yes", file("kept.one"), true, {"kept.one"}, true},
+        {"a link to nowhere",
+         [] { std::filesystem::create_symlink("nowhere", "kept.one"); },
+         false,
+         {"kept.one"},
+         false},
+        {"a folder, which is not replaced",
+         [] { std::filesystem::create_directory("kept.one"); },
+         false,
+         {},
+         true},
+        {"another name only", file("kept.two"), false, {}, true},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        generated.clear();
+        askedQuestions.clear();
+        std::filesystem::remove_all("kept.one");
+        std::filesystem::remove_all("kept.two");
+        c.prepare();
+        answerYes = c.yes;
+        looks.clear();
+        run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish), record(),
+             click(Close)});
+        EXPECT_EQ(generated.size(), c.generates ? 1U : 0U);
+        if (c.named.empty()) {
+            EXPECT_TRUE(askedQuestions.empty());
+            continue;
+        }
+        ASSERT_EQ(askedQuestions.size(), 1U);
+        std::string expected = folderLine(folder_.path());
+        for (const std::string& name : c.named) expected += "    " + name + "\n";
+        EXPECT_EQ(askedQuestions[0], expected + "Replace them?");
+        if (!c.yes) {
+            // No: the wizard is still on its last page, and the file is as it was.
+            ASSERT_EQ(looks.size(), 1U);
+            EXPECT_EQ(looks[0].page, 4);
+            EXPECT_TRUE(looks[0].finishVisible);
+            if (std::filesystem::is_regular_file("kept.one")) {
+                std::ifstream in("kept.one");
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+            }
+        }
+    }
+}
+
+// A skeleton on standard input is read once, by the generator: every file whose name it could
+// write (the short name, then letters and dots) is named before.
+TEST_F(Wizard, WithTheSkeletonOnStandardInputEveryFileItCouldWriteIsNamed) {
+    InFolder::takeSkeleton();
+    for (const char* name :
+         {"kept.one", "keptX", "kept..Two", "kept", "kept1", "kep.one", "kept.one~", "Kept.one"})
+        std::ofstream(name) << "mine";
+    std::filesystem::create_directory("kept.dir");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        generated.clear();
+        askedQuestions.clear();
+        answerYes = yes;
+        const Redirected input(STDIN_FILENO, pipeHolding("+File:.one\n"));
+        run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish), click(Close)});
+        ASSERT_EQ(askedQuestions.size(), 1U);
+        EXPECT_EQ(askedQuestions[0],
+                  "The skeleton comes from standard input, so these files in the folder " +
+                      folder_.path().string() +
+                      " may be replaced:\n    kept..Two\n    kept.one\n    keptX\nReplace them?");
+        EXPECT_EQ(generated.size(), yes ? 1U : 0U);
+    }
+    std::filesystem::remove("kept.one");
+    std::filesystem::remove("keptX");
+    std::filesystem::remove("kept..Two");
+    askedQuestions.clear();
+    generated.clear();
+    const Redirected input(STDIN_FILENO, pipeHolding("+File:.one\n"));
+    run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish)});
+    EXPECT_TRUE(askedQuestions.empty());
+    EXPECT_EQ(generated.size(), 1U);
+}
+
+// --- the folder as the system spells it
+
+TEST_F(Wizard, TheMissingSkeletonBoxNamesTheFolderInUtf8) {
+    struct FolderCase {
+        const char* on_disk;
+        const char* shown;
+    };
+    const FolderCase cases[] = {
+        {"\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0", "\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0"},  // Папка
+        {"\xce\xb1\xe6\x96\x87", "\xce\xb1\xe6\x96\x87"},                                          // α文
+        {"caf\xe9", "caf\xef\xbf\xbd"},  // a Latin-1 byte, no UTF-8: U+FFFD
+    };
+    const Redirected input(STDIN_FILENO, devNull());
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        shownMessages.clear();
+        const std::filesystem::path inner = folder_.path() / c.on_disk;
+        std::filesystem::create_directory(inner);
+        std::filesystem::current_path(inner);
+        run({click(Next), click(Next), click(Next), click(Finish), click(Close)});
+        std::filesystem::current_path(folder_.path());
+        ASSERT_EQ(shownMessages.size(), 1U);
+        EXPECT_EQ(shownMessages[0], "could not open .//skels//template.skl\nin the folder " +
+                                        folder_.path().string() + "/" + c.shown);
+    }
 }
 
 #endif

@@ -5,8 +5,32 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace plinthor {
+
+namespace {
+
+std::optional<StreamKinds> started;  // the streams as the program found them
+
+const StreamKinds& kinds() {
+    if (!started) started = takeStandardStreams();
+    return *started;
+}
+
+}  // namespace
+
+void classifyStandardStreams() {
+    started = takeStandardStreams();
+}
+
+StreamKind standardInputKind() {
+    return kinds().input;
+}
+
+StreamKind standardErrorKind() {
+    return kinds().error;
+}
 
 // A terminal can be typed into, and a file or a pipe was given on purpose; a device that reads as
 // empty, or no file at all, gives nothing to read.

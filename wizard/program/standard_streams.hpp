@@ -17,16 +17,31 @@ enum class StreamKind : std::uint8_t {
     FileOrPipe,
 };
 
-// The platform's answer for each stream (standard_streams_posix.cpp, standard_streams_win32.cpp).
+// Looks at the standard streams as the program was started with them, before anything opens a
+// file: on POSIX a closed 0, 1 or 2 would be taken by the next file opened (the display's
+// connection), and the generator would read its skeleton from it, or write into it. Such a stream
+// is given the null device and remembered as missing. main calls it first; a later call looks
+// again (for tests, which change the streams as if the program started anew).
+void classifyStandardStreams();
+
+// The streams as classifyStandardStreams found them (looked at now if it was never called).
 StreamKind standardInputKind();
 StreamKind standardErrorKind();
+
+struct StreamKinds {
+    StreamKind input;
+    StreamKind error;
+};
+// The platform's look at the streams, filling the closed ones (standard_streams_posix.cpp,
+// standard_streams_win32.cpp).
+StreamKinds takeStandardStreams();
 
 // Whether the generator's fallback to standard input can find a skeleton there.
 bool canSupplySkeleton(StreamKind input);
 // Whether a person sees what goes to standard error.
 bool isSeen(StreamKind error);
 
-// The current directory, as code-page bytes for a window to show.
+// The current directory in UTF-8, as the system spells it, for a window to show.
 std::string currentFolder();
 
 // The file number that the C runtime's standard error stream writes to.

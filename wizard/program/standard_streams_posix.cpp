@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // standard_streams_posix.cpp - the streams on Linux: a terminal is what isatty says; a character
 // device that is no terminal (/dev/null, as a desktop launcher gives) reads as empty.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "runtime/text.hpp"
 #include "standard_streams.hpp"
 #include "unicode.hpp"
 
@@ -25,20 +25,33 @@ StreamKind kindOf(int fd) {
     return StreamKind::FileOrPipe;
 }
 
-}  // namespace
-
-StreamKind standardInputKind() {
-    return kindOf(STDIN_FILENO);
+// A closed stream would be the number the next open file gets; the null device keeps it taken.
+StreamKind holdOpen(int fd) {
+    if (fcntl(fd, F_GETFD) != -1) return kindOf(fd);
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+    }
+    return StreamKind::Missing;
 }
 
-StreamKind standardErrorKind() {
-    return kindOf(STDERR_FILENO);
+}  // namespace
+
+StreamKinds takeStandardStreams() {
+    const StreamKind input = holdOpen(STDIN_FILENO);
+    holdOpen(STDOUT_FILENO);
+    const StreamKind error = holdOpen(STDERR_FILENO);
+    return {input, error};
 }
 
 std::string currentFolder() {
     std::error_code error;
-    // The file system's names are UTF-8, or bytes that only claim to be.
-    return ui::text::toCodePage(ui::unicode::fromUtf8Lossy(std::filesystem::current_path(error).string()));
+    // The file system's names are UTF-8, or bytes that only claim to be: made valid for showing.
+    std::string utf8;
+    for (const char32_t c : ui::unicode::fromUtf8Lossy(std::filesystem::current_path(error).string()))
+        ui::unicode::appendUtf8(utf8, c);
+    return utf8;
 }
 
 int standardErrorFile() {

@@ -9,8 +9,10 @@
 #include <io.h>
 
 #include <cstdio>
+#include <string>
 
 #include "standard_streams.hpp"
+#include "unicode.hpp"
 
 namespace plinthor {
 
@@ -56,19 +58,23 @@ StreamKind kindOf(DWORD which) {
 
 }  // namespace
 
-StreamKind standardInputKind() {
-    return kindOf(STD_INPUT_HANDLE);
+// A handle that is missing stays missing: the C runtime gives its stream no file number, and
+// nothing the program opens later takes its place.
+StreamKinds takeStandardStreams() {
+    return {kindOf(STD_INPUT_HANDLE), kindOf(STD_ERROR_HANDLE)};
 }
 
-StreamKind standardErrorKind() {
-    return kindOf(STD_ERROR_HANDLE);
-}
-
-// In the ANSI code page, which is the window's.
+// The wide call: the ANSI one spells letters outside the system's code page as question marks.
 std::string currentFolder() {
-    char path[MAX_PATH + 1];
-    const DWORD n = GetCurrentDirectoryA(sizeof path, path);
-    return n > 0 && n < sizeof path ? std::string(path, n) : std::string(".");
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(size, L'\0');
+    const DWORD n = size > 0 ? GetCurrentDirectoryW(size, path.data()) : 0;
+    if (n == 0 || n >= size) return ".";
+    path.resize(n);
+    std::string utf8;
+    for (const char32_t c : ui::unicode::fromUtf16(std::u16string(path.begin(), path.end())))
+        ui::unicode::appendUtf8(utf8, c);
+    return utf8;
 }
 
 // A program started with no standard handles (from Explorer) gets a standard error stream without

@@ -3,12 +3,17 @@
 #include "wizard_procedure.hpp"
 
 #include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "folder_files.hpp"
+#include "io/process_environment.hpp"
+#include "io/skeleton.hpp"
+#include "plan/dry_run.hpp"
 #include "standard_streams.hpp"
 #include "wizard_window.hpp"
 
@@ -73,34 +78,91 @@ void back(ui::Window& window, std::uint8_t& page, Title& title) {
     showPage(window, page, title);
 }
 
-bool skeletonOpens() {
-    std::FILE* const skeleton = std::fopen(STRANDEL_SKELETON_PATH, "r");
-    if (skeleton) std::fclose(skeleton);
-    return skeleton != nullptr;
-}
-
 // What the generator says when it finds no skeleton.
 constexpr std::string_view kNoSkeleton = "could not open " STRANDEL_SKELETON_PATH "\n";
 
-// The generator reports its problems on standard error only. Where nobody sees that stream, the
-// wizard tells the user itself: before the call, when the generator would find no skeleton and
-// fall back to a standard input with nothing in it; after it, what it wrote there. A skeleton
-// missing while standard input brings one is no problem: the user chose that way. Returns whether
-// the call was made.
+// The generator reports its problems on standard error only, and ends the process on a fatal one.
+// While a WatchedErrors lives, what goes to a standard error nobody sees is caught, and shown in a
+// box when it ends: at the end of its scope, or from the exit handler when the process ends inside
+// it (the exit status stays the one the generator chose). Whatever was caught reaches the real
+// standard error as well.
+class WatchedErrors {
+public:
+    WatchedErrors(ui::Window& window, bool fromInput) : window_(window), fromInput_(fromInput) {
+        static const int registered = std::atexit(&reportAtExit);
+        static_cast<void>(registered);
+        if (isSeen(standardErrorKind())) return;
+        capture_.emplace();
+        active_ = this;
+    }
+    ~WatchedErrors() { report(); }
+    WatchedErrors(const WatchedErrors&) = delete;
+    WatchedErrors& operator=(const WatchedErrors&) = delete;
+
+private:
+    void report() {
+        if (!capture_) return;
+        active_ = nullptr;
+        std::string problems = capture_->end();
+        capture_.reset();
+        // Without a skeleton file the generator says so before it reads standard input, as the
+        // user chose; that is no problem.
+        if (fromInput_ && problems.starts_with(kNoSkeleton)) problems.erase(0, kNoSkeleton.size());
+        if (!problems.empty()) window_.message(problems);
+    }
+    static void reportAtExit() {
+        if (active_) active_->report();
+    }
+
+    static inline WatchedErrors* active_ = nullptr;  // the one catching now, if any
+    ui::Window& window_;
+    bool fromInput_;
+    std::optional<ErrorCapture> capture_;
+};
+
+// The box that asks before files are replaced; lines of UTF-8.
+std::string replaceQuestion(const std::vector<std::string>& names, bool fromInput) {
+    std::string text = fromInput ? "The skeleton comes from standard input, so these files in the folder "
+                                 : "These files in the folder ";
+    text += currentFolder();
+    text += fromInput ? " may be replaced:\n" : " will be replaced:\n";
+    for (const std::string& name : names) text += "    " + name + "\n";
+    text += "Replace them?";
+    return text;
+}
+
+// Where nobody would see the generator's messages, the wizard tells the user itself: before the
+// call, when the generator would find no skeleton and fall back to a standard input with nothing
+// in it; after it, what it wrote there. A skeleton missing while standard input brings one is no
+// problem: the user chose that way. Files the run would replace are named first, and replaced
+// only if the user says so. Returns whether the call was made.
 bool generateWithMessages(ui::Window& window, Generate generate, const MYTPLOPTS& record) {
-    const bool fromInput = !skeletonOpens();
+    strandel::ProcessEnvironment environment;
+    std::unique_ptr<strandel::ByteSource> skeleton = environment.openForReading(strandel::kSkeletonPath);
+    const bool fromInput = !skeleton;
     if (fromInput && !canSupplySkeleton(standardInputKind())) {
         window.message(std::string(kNoSkeleton) + "in the folder " + currentFolder());
         return false;
     }
-    std::optional<ErrorCapture> capture;
-    if (!isSeen(standardErrorKind())) capture.emplace();
-    generate(record);  // a copy, by value; the result is not looked at
-    if (capture) {
-        std::string problems = capture->end();
-        if (fromInput && problems.starts_with(kNoSkeleton)) problems.erase(0, kNoSkeleton.size());
-        if (!problems.empty()) window.message(problems);
+    std::vector<std::string> existing;
+    if (fromInput) {
+        // Standard input can be read once only, by the generator: every name it could give counts.
+        const std::string_view shortName(record.NAME_SHORT,
+                                         strnlen(record.NAME_SHORT, sizeof record.NAME_SHORT));
+        existing = couldBeWritten(shortName);
+    } else {
+        std::vector<std::string> names;
+        {
+            const WatchedErrors watched(window, false);  // the scanner may end the process
+            for (strandel::PlannedFile& file : strandel::dryRun(record, std::move(skeleton)).files)
+                names.push_back(std::move(file.name));
+        }
+        existing = inTheWay(names);
     }
+    if (!existing.empty() && !window.ask(replaceQuestion(existing, fromInput))) return false;
+
+    const WatchedErrors watched(window, fromInput);
+    generate(record);  // a copy, by value; the result is not looked at
     return true;
 }
 

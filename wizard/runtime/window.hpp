@@ -50,9 +50,13 @@ public:
     // Queues an event behind those already waiting; never acts at once.
     virtual void post(EventKind kind) = 0;
     virtual void beep() = 0;
-    // Shows `text` (code-page bytes, lines split by newlines) in a message box with the window's
-    // title, over the window, and returns once the user has closed it.
+    // Shows `text` (UTF-8, lines split by newlines) in a message box with the window's title, over
+    // the window, and returns once the user has closed it.
     virtual void message(std::string_view text) = 0;
+    // Asks the question `text` (UTF-8, as for message) in a box with Yes and No; Y and N answer it.
+    // Returns true for Yes only: No is the default button, so that a stray Enter says No, and Esc
+    // or closing the box says No too.
+    virtual bool ask(std::string_view text) = 0;
     virtual void close() = 0;
 };
 

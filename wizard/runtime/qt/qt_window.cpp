@@ -268,11 +268,30 @@ void QtWindow::moveFocus(int feq) {
     if (QWidget* w = widget(feq)) w->setFocus(Qt::TabFocusReason);
 }
 
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
 void QtWindow::message(std::string_view text) {
-    QMessageBox box(QMessageBox::Warning, toQString(definition().title), toQString(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Warning, toQString(definition().title), fromUtf8(text), QMessageBox::Ok,
                     frame_.get());
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+// The buttons' captions carry their mnemonics (&Yes, &No), which the box takes as plain keys.
+bool QtWindow::ask(std::string_view text) {
+    QMessageBox box(QMessageBox::Question, toQString(definition().title), fromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No, frame_.get());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 void QtWindow::close() {

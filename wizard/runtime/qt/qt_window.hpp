@@ -107,6 +107,7 @@ public:
     void beep() override { beep_ ? beep_() : QApplication::beep(); }
     void close() override;
     void message(std::string_view text) override;
+    bool ask(std::string_view text) override;
 
     // For the widgets: what the user did.
     void focusGained(int feq) { entryFocusGained(feq); }

@@ -341,13 +341,29 @@ void Win32Window::moveFocus(int feq) {
     if (definition().control(feq).kind == Kind::Entry) SendMessageA(control, EM_SETSEL, 0, -1);
 }
 
-void Win32Window::message(std::string_view text) {
-    std::wstring lines;
-    for (const wchar_t c : wideFromBytes(text)) {
-        if (c == L'\n') lines.push_back(L'\r');  // the box breaks lines at CR LF
-        lines.push_back(c);
+namespace {
+
+// UTF-8 lines for a box, which breaks lines at CR LF.
+std::wstring boxLines(std::string_view utf8) {
+    std::u16string lines;
+    for (const char32_t c : unicode::fromUtf8Lossy(utf8)) {
+        if (c == U'\n') lines.push_back(u'\r');
+        unicode::appendUtf16(lines, c);
     }
-    MessageBoxW(frame_, lines.c_str(), wideFromBytes(definition().title).c_str(), MB_OK | MB_ICONWARNING);
+    return {lines.begin(), lines.end()};
+}
+
+}  // namespace
+
+void Win32Window::message(std::string_view text) {
+    MessageBoxW(frame_, boxLines(text).c_str(), wideFromBytes(definition().title).c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
+// A Yes/No box has no Cancel: Esc and the close button do nothing, and only Yes returns IDYES.
+bool Win32Window::ask(std::string_view text) {
+    return MessageBoxW(frame_, boxLines(text).c_str(), wideFromBytes(definition().title).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void Win32Window::close() {

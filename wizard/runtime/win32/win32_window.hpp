@@ -114,6 +114,7 @@ public:
     void beep() override { beep_ ? beep_() : static_cast<void>(MessageBeep(MB_OK)); }
     void close() override;
     void message(std::string_view text) override;
+    bool ask(std::string_view text) override;
 
 private:
     void waitForEvents() override;
