@@ -1,3 +1,4 @@
+#!/bin/sh
 # SPDX-License-Identifier: MIT
 # xvfb.sh - sourced by the end-to-end tests and the demo: a private X display, and helpers to drive
 # and photograph a window on it. Run as a program (`xvfb.sh FD`), it is the X server itself, as the
