@@ -723,6 +723,23 @@ TEST_F(Wizard, WithTheSkeletonOnStandardInputEveryFileItCouldWriteIsNamed) {
     EXPECT_EQ(generated.size(), 1U);
 }
 
+// A pipe in the skeleton's place is read by the generator alone: the dry run would use it up, and
+// opening it waits for a writer. Its names count as a skeleton on standard input's do.
+TEST_F(Wizard, ASkeletonThatIsAPipeIsLeftToTheGenerator) {
+    InFolder::takeSkeleton();
+    std::filesystem::create_directory("skels");
+    ASSERT_EQ(mkfifo("skels/template.skl", 0600), 0);
+    std::ofstream("kept.one") << "mine";
+    answerYes = false;
+    run({key('\n'), key('\t'), type("kept"), key('\n'), key('\n'), click(Finish), click(Close)});
+    ASSERT_EQ(askedQuestions.size(), 1U);
+    EXPECT_EQ(askedQuestions[0], "The skeleton can be read only once, so these files in the folder " +
+                                     folder_.path().string() +
+                                     " may be replaced:\n    kept.one\nReplace them?");
+    EXPECT_TRUE(generated.empty());
+    std::filesystem::remove_all("skels");
+}
+
 // --- the folder as the system spells it
 
 TEST_F(Wizard, TheMissingSkeletonBoxNamesTheFolderInUtf8) {

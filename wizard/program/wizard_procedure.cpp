@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "folder_files.hpp"
@@ -120,12 +122,18 @@ private:
     std::optional<ErrorCapture> capture_;
 };
 
+// Where the skeleton's names come from: the dry run, or none when the skeleton can be read only
+// once, by the generator.
+enum class Names { FromDryRun, FromInput, FromPipe };
+
 // The box that asks before files are replaced; lines of UTF-8.
-std::string replaceQuestion(const std::vector<std::string>& names, bool fromInput) {
-    std::string text = fromInput ? "The skeleton comes from standard input, so these files in the folder "
-                                 : "These files in the folder ";
+std::string replaceQuestion(const std::vector<std::string>& names, Names from) {
+    std::string text =
+        from == Names::FromInput  ? "The skeleton comes from standard input, so these files in the folder "
+        : from == Names::FromPipe ? "The skeleton can be read only once, so these files in the folder "
+                                  : "These files in the folder ";
     text += currentFolder();
-    text += fromInput ? " may be replaced:\n" : " will be replaced:\n";
+    text += from != Names::FromDryRun ? " may be replaced:\n" : " will be replaced:\n";
     for (const std::string& name : names) text += "    " + name + "\n";
     text += "Replace them?";
     return text;
@@ -137,16 +145,23 @@ std::string replaceQuestion(const std::vector<std::string>& names, bool fromInpu
 // problem: the user chose that way. Files the run would replace are named first, and replaced
 // only if the user says so. Returns whether the call was made.
 bool generateWithMessages(ui::Window& window, Generate generate, const MYTPLOPTS& record) {
+    // A pipe in the skeleton's place would be used up by the dry run (and opening it waits for a
+    // writer): the generator alone reads it.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(strandel::kSkeletonPath, error);
+    const bool pipe = !error && std::filesystem::exists(status) &&
+                      !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status);
     strandel::ProcessEnvironment environment;
-    std::unique_ptr<strandel::ByteSource> skeleton = environment.openForReading(strandel::kSkeletonPath);
-    const bool fromInput = !skeleton;
+    std::unique_ptr<strandel::ByteSource> skeleton =
+        pipe ? nullptr : environment.openForReading(strandel::kSkeletonPath);
+    const bool fromInput = !skeleton && !pipe;
     if (fromInput && !canSupplySkeleton(standardInputKind())) {
         window.message(std::string(kNoSkeleton) + "in the folder " + currentFolder());
         return false;
     }
     std::vector<std::string> existing;
-    if (fromInput) {
-        // Standard input can be read once only, by the generator: every name it could give counts.
+    if (fromInput || pipe) {
+        // Such a skeleton can be read once only, by the generator: every name it could give counts.
         const std::string_view shortName(record.NAME_SHORT,
                                          strnlen(record.NAME_SHORT, sizeof record.NAME_SHORT));
         existing = couldBeWritten(shortName);
@@ -159,7 +174,8 @@ bool generateWithMessages(ui::Window& window, Generate generate, const MYTPLOPTS
         }
         existing = inTheWay(names);
     }
-    if (!existing.empty() && !window.ask(replaceQuestion(existing, fromInput))) return false;
+    const Names from = fromInput ? Names::FromInput : pipe ? Names::FromPipe : Names::FromDryRun;
+    if (!existing.empty() && !window.ask(replaceQuestion(existing, from))) return false;
 
     const WatchedErrors watched(window, fromInput);
     generate(record);  // a copy, by value; the result is not looked at
