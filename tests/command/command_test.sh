@@ -315,7 +315,7 @@ killed)
     strandel_in "$work/big" --short=t
     [ "$status" = 0 ] || fail "the large run: status $status: $(cat "$work/big.err")"
     mkdir "$work/new" && cp "$work/big/t.a" "$work/big/t.b" "$work/big/t.c" "$work/new/"
-    for point in 1000000 20000000 60000000 term; do
+    for point in 1000000 20000000 50000000 term; do
         for f in a b c; do echo "old $f" >"$work/big/t.$f"; done
         rm -f "$work/big"/.strandel-*
         (cd "$work/big" && exec "$strandel" --short=t --force >/dev/null 2>&1) &
@@ -340,11 +340,16 @@ killed)
                 fail "killed at $point: t.$f is neither old nor new ($(wc -c <"$work/big/t.$f") bytes)"
             fi
         done
+        # A megabyte into an 80 MB file the run is far from its renames: every file must be old,
+        # or the kill came too late to show anything.
+        if [ "$point" = 1000000 ] && [ "$(cat "$work/big/t.b")" != "old b" ]; then
+            fail "killed at 1 MB, t.b is already new: the kill came after the run"
+        fi
         if [ "$point" = term ] && ls -A "$work/big" | grep -q '^\.strandel-'; then
             fail "SIGTERM left temporaries: $(ls -A "$work/big")"
         fi
     done
-    echo "killed at 1, 20 and 60 MB of a large file and terminated at 5 MB: each file old or new"
+    echo "killed at 1, 20 and 50 MB of a large file and terminated at 5 MB: each file old or new"
     ;;
 
 names)
