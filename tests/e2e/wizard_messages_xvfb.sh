@@ -19,52 +19,7 @@ work=$(mktemp -d)
 trap 'stop_xvfb $?; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 start_xvfb
-title="Veridane - Template Generation Wizard"
-
-fail() {
-    echo "FAIL: $*"
-    [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; }
-    exit 1
-}
-
-put_skeleton() {
-    mkdir -p "$work/run/skels" && cp "$skeleton" "$work/run/skels/template.skl"
-}
-
-# Starts plinthor in $work/run with standard input from $1.
-new_run() {
-    (cd "$work/run" && exec "$plinthor" <"$1" >"$work/stdout" 2>"$work/stderr") &
-    pid=$!
-    wid=$(wait_window "^$title\$")
-    [ -n "$wid" ] || fail "no window"
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
-}
-
-# The message box: the other window of the same title. Waits for it, saves its picture and reads
-# it into $box_text.
-read_box() {
-    box=""
-    tries=0
-    while [ -z "$box" ]; do
-        box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -vx "$wid" | head -n 1 || true)
-        tries=$((tries + 1))
-        [ $tries -lt 200 ] || fail "no message box"
-        kill -0 "$pid" 2>/dev/null || fail "plinthor ended without a message"
-        sleep 0.1
-    done
-    sleep 0.5
-    import -window "$box" "$shots/$1.png"
-    read_box_text "$shots/$1.png" -colorspace gray -resize 400%
-}
-
-expect_ledger_files() {
-    rm -rf "$work/expected" && mkdir -p "$work/expected/skels" && cp "$skeleton" "$work/expected/skels/template.skl"
-    (cd "$work/expected" && "$caller" "Ledger Report" ledgr Fortran f90 inc md >/dev/null)
-    for f in "$work"/expected/ledgr*; do
-        cmp "$f" "$work/run/$(basename "$f")" || fail "differs: $(basename "$f")"
-    done
-}
+. "$here/wizard_run.sh"
 
 # Without a skeleton: the message, the wizard still on its last page with nothing written; the
 # skeleton put in place, Finish writes the files from the values typed before.

@@ -17,52 +17,7 @@ work=$(mktemp -d)
 trap 'stop_xvfb $?; rm -rf "$work"' EXIT
 mkdir -p "$shots"
 start_xvfb
-title="Veridane - Template Generation Wizard"
-run="$work/run"
-
-fail() {
-    echo "FAIL: $*"
-    [ ! -s "$work/stderr" ] || { echo "standard error:"; cat "$work/stderr"; }
-    exit 1
-}
-
-put_skeleton() {
-    mkdir -p "$run/skels" && cp "$skeleton" "$run/skels/template.skl"
-}
-
-# Starts plinthor in $run; $1 says what standard input is: "closed", or a file to read; or
-# "output-closed", with standard output closed and standard input from /dev/null.
-new_run() {
-    if [ "$1" = closed ]; then
-        (cd "$run" && exec "$plinthor" <&- >"$work/stdout" 2>"$work/stderr") &
-    elif [ "$1" = output-closed ]; then
-        (cd "$run" && exec "$plinthor" </dev/null >&- 2>"$work/stderr") &
-    else
-        (cd "$run" && exec "$plinthor" <"$1" >"$work/stdout" 2>"$work/stderr") &
-    fi
-    pid=$!
-    wid=$(wait_window "^$title\$")
-    [ -n "$wid" ] || fail "no window"
-    xdotool windowfocus --sync "$wid"
-    sleep 0.3
-}
-
-# The message box: the other window of the same title. Waits for it, saves its picture and reads
-# it into $box_text.
-read_box() {
-    box=""
-    tries=0
-    while [ -z "$box" ]; do
-        box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -vx "$wid" | head -n 1 || true)
-        tries=$((tries + 1))
-        [ $tries -lt 200 ] || fail "no message box"
-        kill -0 "$pid" 2>/dev/null || fail "plinthor ended without a message"
-        sleep 0.1
-    done
-    sleep 0.5
-    import -window "$box" "$shots/$1.png"
-    read_box_text "$shots/$1.png" -colorspace gray -resize 400%
-}
+. "$here/wizard_run.sh"
 
 # Waits until the box is gone and the wizard is still there, on its last page.
 box_gone_wizard_stays() {
@@ -75,14 +30,6 @@ box_gone_wizard_stays() {
     sleep 0.3
     kill -0 "$pid" 2>/dev/null || fail "plinthor ended after $1"
     import -window "$wid" "$shots/after-$1.png"
-}
-
-expect_ledger_files() {
-    rm -rf "$work/expected" && mkdir -p "$work/expected/skels" && cp "$skeleton" "$work/expected/skels/template.skl"
-    (cd "$work/expected" && "$caller" "Ledger Report" ledgr Fortran f90 inc md >/dev/null)
-    for f in "$work"/expected/ledgr*; do
-        cmp "$f" "$run/$(basename "$f")" || fail "differs: $(basename "$f")"
-    done
 }
 
 # Started with standard input closed and no skeleton: descriptor 0 is not the display's connection
