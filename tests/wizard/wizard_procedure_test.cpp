@@ -126,6 +126,8 @@ public:
         last = window.get();
         return window;
     }
+    std::optional<std::string> chooseFolder(std::string_view) override { return std::nullopt; }
+    void message(std::string_view, std::string_view) override {}
     HeadlessWindow* last = nullptr;
 
 private:

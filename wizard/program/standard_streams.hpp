@@ -44,6 +44,10 @@ bool isSeen(StreamKind error);
 // The current directory in UTF-8, as the system spells it, for a window to show.
 std::string currentFolder();
 
+// Makes `folder` (UTF-8; relative to the current one) the current directory. On failure returns
+// false and the system's reason in `why`, in UTF-8.
+bool enterFolder(const std::string& folder, std::string& why);
+
 // The file number that the C runtime's standard error stream writes to.
 int standardErrorFile();
 

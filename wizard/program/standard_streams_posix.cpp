@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -52,6 +54,12 @@ std::string currentFolder() {
     for (const char32_t c : ui::unicode::fromUtf8Lossy(std::filesystem::current_path(error).string()))
         ui::unicode::appendUtf8(utf8, c);
     return utf8;
+}
+
+bool enterFolder(const std::string& folder, std::string& why) {
+    if (::chdir(folder.c_str()) == 0) return true;
+    why = std::strerror(errno);
+    return false;
 }
 
 int standardErrorFile() {

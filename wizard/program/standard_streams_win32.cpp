@@ -77,6 +77,29 @@ std::string currentFolder() {
     return utf8;
 }
 
+// The wide call, so that a folder named in any script is found whatever the system's code page.
+bool enterFolder(const std::string& folder, std::string& why) {
+    std::u16string wide;
+    for (const char32_t c : ui::unicode::fromUtf8Lossy(folder)) ui::unicode::appendUtf16(wide, c);
+    if (SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(wide.c_str()))) return true;
+    const DWORD error = GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    why.clear();
+    if (n > 0) {
+        for (const char32_t c : ui::unicode::fromUtf16(std::u16string(text, text + n)))
+            ui::unicode::appendUtf8(why, c);
+        LocalFree(text);
+    }
+    while (!why.empty() &&
+           (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' '))
+        why.pop_back();
+    if (why.empty()) why = "error " + std::to_string(error);
+    return false;
+}
+
 // A program started with no standard handles (from Explorer) gets a standard error stream without
 // a file number, and the C runtime lets nothing, freopen included, give it one. The stream is the
 // one the generator library writes to as well (both use msvcrt.dll), so it is given the number 2,

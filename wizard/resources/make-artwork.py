@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Draws the plinthor wizard artwork (template.gif, finish.gif, their double-size template-2x.gif and
-finish-2x.gif, veridane.ico) from code; standard library only."""
+finish-2x.gif, veridane.ico, and the desktop's icons in icons/: PNGs of the same drawing at the
+sizes the hicolor theme keeps) from code; standard library only."""
 
 # Run it from anywhere: the files are written next to this script. The
 # output is deterministic: no randomness, no clock, no dictionary-order effects,
@@ -68,7 +69,7 @@ class Canvas:
 
     def __init__(self, w, h, scale=1):
         self.s = scale
-        self.w, self.h = w * scale, h * scale
+        self.w, self.h = int(round(w * scale)), int(round(h * scale))
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.w * self.h)]
 
     def put(self, x, y, c, a):
@@ -369,8 +370,8 @@ def finish_gif(scale=1):
     return cv
 
 
-def icon_canvas():
-    cv = Canvas(32, 32)
+def icon_canvas(scale=1):
+    cv = Canvas(32, 32, scale)
     # page behind: teal, offset up and right
     back = sheet(11.0, 1.0, 29.0, 25.0, 2.0, 6.0)
     cv.draw(back, OUTLINE)
@@ -601,11 +602,35 @@ def write_ico(name, cv):
     save(name, bytes(out))
 
 
+# ---------------------------------------------------------------- PNG
+
+def png(cv):
+    """Straight (not premultiplied) 8-bit RGBA, no ancillary chunks: nothing but the pixels, so the
+    same drawing gives the same bytes."""
+    rgba = cv.rgba8()
+    raw = bytearray()
+    for y in range(cv.h):
+        raw.append(0)  # filter: none
+        for r, g, b, a in rgba[y * cv.w:(y + 1) * cv.w]:
+            raw += bytes((r, g, b, a) if a else (0, 0, 0, 0))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", cv.w, cv.h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+# The desktop icon's sizes, in pixels: those the hicolor theme's menus, docks and software
+# centres ask for.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
 def save(name, blob):
     path = os.path.join(HERE, name)
     with open(path, "wb") as f:
         f.write(blob)
-    print("%-14s %6d bytes  crc32 %08x" % (name, len(blob), zlib.crc32(blob)))
+    print("%-22s %6d bytes  crc32 %08x" % (name, len(blob), zlib.crc32(blob)))
 
 
 if __name__ == "__main__":
@@ -614,3 +639,6 @@ if __name__ == "__main__":
     write_gif("template-2x.gif", template_gif(2))
     write_gif("finish-2x.gif", finish_gif(2))
     write_ico("veridane.ico", icon_canvas())
+    os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
+    for size in ICON_SIZES:
+        save(os.path.join("icons", "plinthor-%d.png" % size), png(icon_canvas(size / 32)))

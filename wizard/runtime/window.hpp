@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "window_definition.hpp"
@@ -66,6 +68,11 @@ public:
     // The variables are bound in order: the control whose `variable` is n shows variables[n - 1].
     virtual std::unique_ptr<Window> open(const WindowDefinition& definition,
                                          std::span<const Variable> variables) = 0;
+    // The system's own folder chooser, titled `title` (UTF-8), before any window is open. Returns
+    // the folder as the file system names it (UTF-8), or nothing when the user cancels.
+    virtual std::optional<std::string> chooseFolder(std::string_view title) = 0;
+    // A message box of its own, for when there is no window to show it over; as Window::message.
+    virtual void message(std::string_view title, std::string_view text) = 0;
 };
 
 }  // namespace ui

@@ -22,6 +22,8 @@ public:
 
     std::unique_ptr<Window> open(const WindowDefinition& definition,
                                  std::span<const Variable> variables) override;
+    std::optional<std::string> chooseFolder(std::string_view title) override;
+    void message(std::string_view title, std::string_view text) override;
 
 private:
     Beep beep_;

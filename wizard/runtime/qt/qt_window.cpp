@@ -2,8 +2,13 @@
 // qt_window.cpp - the Qt backend's frame and widgets: builds them from a definition where the
 // shared layout puts them, hands every key to the shared window state first, and shows what that
 // state asks for.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -302,8 +307,35 @@ void QtWindow::close() {
     frame->close();
 }
 
+namespace {
+
+// Screen readers announce the wizard as a dialog, named by its title, rather than as a bare
+// window.
+QAccessibleInterface* frameAsDialog(const QString&, QObject* object) {
+    auto* frame = dynamic_cast<Frame*>(object);
+    return frame ? new QAccessibleWidget(frame, QAccessible::Dialog) : nullptr;
+}
+
+}  // namespace
+
 QtRuntime::QtRuntime(Beep beep, std::optional<QFont> baseFont)
-    : beep_(std::move(beep)), baseFont_(std::move(baseFont)) {}
+    : beep_(std::move(beep)), baseFont_(std::move(baseFont)) {
+    static const bool installed = (QAccessible::installFactory(&frameAsDialog), true);
+    static_cast<void>(installed);
+}
+
+std::optional<std::string> QtRuntime::chooseFolder(std::string_view title) {
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, fromUtf8(title), QDir::homePath());
+    if (folder.isEmpty()) return std::nullopt;
+    const QByteArray name = QFile::encodeName(folder);  // the file system's own bytes
+    return std::string(name.constData(), static_cast<std::size_t>(name.size()));
+}
+
+void QtRuntime::message(std::string_view title, std::string_view text) {
+    QMessageBox box(QMessageBox::Warning, fromUtf8(title), fromUtf8(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
 
 std::unique_ptr<Window> QtRuntime::open(const WindowDefinition& definition,
                                         std::span<const Variable> variables) {

@@ -3,6 +3,7 @@
 // a definition where the shared layout puts them, forwards messages to the shared window state,
 // and shows what that state asks for. What a key or a button means is decided there, not here.
 #include <ole2.h>
+#include <shobjidl.h>
 
 #include "runtime/entry_rules.hpp"
 #include "win32_window.hpp"
@@ -391,6 +392,38 @@ Win32Runtime::~Win32Runtime() {
 std::unique_ptr<Window> Win32Runtime::open(const WindowDefinition& definition,
                                            std::span<const Variable> variables) {
     return std::make_unique<Win32Window>(definition, variables, module_, beep_);
+}
+
+// The shell's own folder chooser, as Explorer's Open dialogs look. A folder outside the file
+// system (Control Panel, a phone) has no path to work in and is not offered.
+std::optional<std::string> Win32Runtime::chooseFolder(std::string_view title) {
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                reinterpret_cast<void**>(&dialog))))
+        return std::nullopt;
+    std::optional<std::string> folder;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    const std::wstring caption = boxLines(title);
+    dialog->SetTitle(caption.c_str());
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(dialog->Show(nullptr)) && SUCCEEDED(dialog->GetResult(&item))) {
+        wchar_t* path = nullptr;
+        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+            std::string utf8;
+            for (const char32_t c : fromWide(path)) unicode::appendUtf8(utf8, c);
+            folder = std::move(utf8);
+            CoTaskMemFree(path);
+        }
+        item->Release();
+    }
+    dialog->Release();
+    return folder;
+}
+
+void Win32Runtime::message(std::string_view title, std::string_view text) {
+    MessageBoxW(nullptr, boxLines(text).c_str(), boxLines(title).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace ui::win32
