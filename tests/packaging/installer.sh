@@ -56,14 +56,19 @@ reg_value() {
     wine_out reg query "$@" | sed -n 's/^    [^ ]*    REG_[A-Z_]*    //p' | head -1
 }
 # The user's registry as text, and every file and folder in the prefix's drive outside Windows' own
-# folder and the temporary one (where NSIS's uninstaller leaves the empty folder it ran from).
+# folder and the temporary one, where NSIS's uninstaller leaves the empty folder it ran from; and the
+# files in that one.
 snapshot() {
     "$wine_run" reg export HKCU "$work/export.reg" /y >/dev/null 2>&1 || stop "reg export failed"
-    iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' >"$work/$1.reg"
+    # Less what Wine keeps of the session's own display settings.
+    iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r' |
+        awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters") == 1 } !skip' \
+            >"$work/$1.reg"
     (cd "$prefix/drive_c" && find . -path ./windows -prune -o -path "./users/*/Temp" -prune -o -print | LC_ALL=C sort) \
         >"$work/$1.files"
-    find "$prefix/drive_c/users"/*/Temp -type f | LC_ALL=C sort >"$work/$1.temp"
+    temp_files >"$work/$1.temp"
 }
+temp_files() { find "$prefix/drive_c/users"/*/Temp -type f | LC_ALL=C sort; }
 # Waits, bounded, until a command succeeds.
 wait_for() {
     for _ in $(seq 120); do
@@ -80,6 +85,9 @@ local_app_data=$(wine_out cmd /c 'echo %LOCALAPPDATA%')
 profile=$(wine_out cmd /c 'echo %USERPROFILE%')
 start_menu=$(wine_out cmd /c 'echo %APPDATA%')'\Microsoft\Windows\Start Menu\Programs'
 [ -n "$local_app_data" ] && [ -n "$profile" ] || stop "Wine named no user folders"
+# The folder a newer build is installed into later, there before, as a user's own folder would be.
+moved=$profile'\Other Programs\plinthor'
+mkdir -p "$(unix_path "$profile")/Other Programs"
 settle
 snapshot before
 
@@ -200,10 +208,12 @@ mkdir -p "$payload"
 newer=$work/plinthor-$newer_version-win32-setup.exe
 makensis -V2 -WX -DVERSION="$newer_version" -DFILES="$payload" -DICON="$source/wizard/resources/veridane.ico" \
     -DOUTFILE="$newer" "$source/packaging/windows/plinthor.nsi" || stop "could not build $newer"
-moved=$profile'\Other Programs\plinthor'
 for pass in "into $moved" "over itself"; do
-    if [ "$pass" = "over itself" ]; then set --; else set -- "/D=$moved"; fi
-    "$wine_run" "$newer" /S "$@" >"$work/setup.out" 2>&1 || stop "the newer installer failed: $(cat "$work/setup.out")"
+    # NSIS takes /D= unquoted, as the last thing on its command line, which Wine would quote for
+    # the space in it: the command line goes through the command interpreter as it stands.
+    if [ "$pass" = "over itself" ]; then line=""; else line=" /D=$moved"; fi
+    "$wine_run" cmd /c "start /wait $(wine_out winepath -w "$newer") /S$line" >"$work/setup.out" 2>&1 ||
+        stop "the newer installer failed: $(cat "$work/setup.out")"
     settle
     [ ! -e "$installed" ] || fail "the newer build $pass left the older copy in $location: $(ls "$installed")"
     found=$(cd "$(unix_path "$moved")" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
@@ -225,6 +235,11 @@ uninstaller=$(printf '%s\n' "$quiet" | sed -n 's/^"\(.*\)" \/S$/\1/p')
 # It runs on from a copy of itself in the temporary folder.
 gone() { [ -z "$(reg_value "$uninstall_key" DisplayName)" ] && [ ! -e "$(unix_path "$moved")" ]; }
 wait_for gone || fail "the uninstaller did not remove its entry and folder"
+# It ran from a copy of itself in the temporary folder, which it leaves for Windows to delete at
+# the next start: Wine's restart does that.
+"$wine_run" wineboot -r >/dev/null 2>&1 || true
+temp_clean() { temp_files | cmp -s - "$work/before.temp"; }
+wait_for temp_clean || true
 settle
 snapshot after
 if ! diff -u "$work/before.reg" "$work/after.reg" >"$work/reg.diff"; then
