@@ -5,9 +5,10 @@
 # Explorer commands and the entry in Apps in the registry, each command plinthor.exe itself with
 # the folder; each command run as Explorer runs it (ShellExecuteExW with the verb on a folder whose
 # name has a space and letters above ASCII, through shell_verb.exe), the wizard driven to Finish
-# and the template's files found in that folder and nowhere else; a newer build installed over it
-# into another folder, then over itself, leaving one copy and one entry; and its uninstaller,
-# after which the user's registry and files are as they were before the install.
+# and the template's files found in that folder and nowhere else; its uninstaller, after which the
+# user's registry and files are as they were before the install; installed again, a newer build
+# over it into another folder, then over itself, leaving one copy and one entry, and that build's
+# uninstaller leaving nothing either.
 #   installer.sh dist/plinthor-VERSION-win32-setup.exe SOURCE_DIR SHELL_VERB_EXE
 set -eu
 setup=$(realpath "$1")
@@ -199,8 +200,44 @@ run_command 'HKCU\Software\Classes\Directory\Background' plinthor-wine 'Vorlagen
 "$wine_run" reg delete "$background_key-wine" /f >/dev/null 2>&1
 [ "$failed" -eq 0 ] || exit 1
 
-# --- a newer build over it, into another folder, then over itself: one copy and one entry
+# --- uninstalled as Apps does it, quietly: nothing of ours is left. $1 names the build.
 
+uninstall_and_compare() {
+    quiet=$(reg_value "$uninstall_key" QuietUninstallString)
+    where=$(reg_value "$uninstall_key" InstallLocation)
+    uninstaller=$(printf '%s\n' "$quiet" | sed -n 's/^"\(.*\)" \/S$/\1/p')
+    [ -n "$uninstaller" ] && [ -n "$where" ] || stop "no quiet uninstall command: '$quiet'"
+    "$wine_run" "$uninstaller" /S >"$work/uninstall.out" 2>&1 || stop "the uninstaller failed: $(cat "$work/uninstall.out")"
+    # It runs on from a copy of itself in the temporary folder, which it leaves for Windows to
+    # delete at the next start: Wine's restart does that.
+    gone() { [ -z "$(reg_value "$uninstall_key" DisplayName)" ] && [ ! -e "$(unix_path "$where")" ]; }
+    wait_for gone || fail "the uninstaller of $1 did not remove its entry and folder"
+    "$wine_run" wineboot -r >/dev/null 2>&1 || true
+    temp_clean() { temp_files | cmp -s - "$work/before.temp"; }
+    wait_for temp_clean || true
+    settle
+    snapshot after
+    if ! diff -u "$work/before.reg" "$work/after.reg" >"$work/reg.diff"; then
+        fail "after uninstalling $1, the user's registry differs from before the install:"
+        grep '^[-+][^-+]' "$work/reg.diff" | head -40
+    fi
+    if ! diff -u "$work/before.files" "$work/after.files" >"$work/files.diff"; then
+        fail "after uninstalling $1, the files differ from before the install:"
+        grep '^[-+][^-+]' "$work/files.diff" | head -40
+    fi
+    if ! diff -u "$work/before.temp" "$work/after.temp" >"$work/temp.diff"; then
+        fail "after uninstalling $1, files are left in the temporary folder:"
+        grep '^[-+][^-+]' "$work/temp.diff" | head -40
+    fi
+    [ "$failed" -eq 0 ] || exit 1
+    printf 'uninstalled %s: the user'"'"'s registry and files as before the install\n' "$1"
+}
+uninstall_and_compare "$version"
+
+# --- installed again, then a newer build over it, into another folder, then over itself: one
+# copy and one entry; and its uninstaller leaves nothing either
+
+"$wine_run" "$setup" /S >"$work/setup.out" 2>&1 || stop "the installer failed again: $(cat "$work/setup.out")"
 newer_version=$(echo "$version" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 + 1 }')
 payload=$work/payload
 mkdir -p "$payload"
@@ -225,34 +262,4 @@ for pass in "into $moved" "over itself"; do
     [ "$failed" -eq 0 ] || exit 1
     printf 'newer build %s %s: one copy in %s, one entry\n' "$newer_version" "$pass" "$moved"
 done
-
-# --- uninstalled as Apps does it, quietly: nothing of ours is left
-
-quiet=$(reg_value "$uninstall_key" QuietUninstallString)
-uninstaller=$(printf '%s\n' "$quiet" | sed -n 's/^"\(.*\)" \/S$/\1/p')
-[ -n "$uninstaller" ] || stop "no quiet uninstall command: '$quiet'"
-"$wine_run" "$uninstaller" /S >"$work/uninstall.out" 2>&1 || stop "the uninstaller failed: $(cat "$work/uninstall.out")"
-# It runs on from a copy of itself in the temporary folder.
-gone() { [ -z "$(reg_value "$uninstall_key" DisplayName)" ] && [ ! -e "$(unix_path "$moved")" ]; }
-wait_for gone || fail "the uninstaller did not remove its entry and folder"
-# It ran from a copy of itself in the temporary folder, which it leaves for Windows to delete at
-# the next start: Wine's restart does that.
-"$wine_run" wineboot -r >/dev/null 2>&1 || true
-temp_clean() { temp_files | cmp -s - "$work/before.temp"; }
-wait_for temp_clean || true
-settle
-snapshot after
-if ! diff -u "$work/before.reg" "$work/after.reg" >"$work/reg.diff"; then
-    fail "the user's registry differs from before the install:"
-    grep '^[-+][^-+]' "$work/reg.diff" | head -40
-fi
-if ! diff -u "$work/before.files" "$work/after.files" >"$work/files.diff"; then
-    fail "the files differ from before the install:"
-    grep '^[-+][^-+]' "$work/files.diff" | head -40
-fi
-if ! diff -u "$work/before.temp" "$work/after.temp" >"$work/temp.diff"; then
-    fail "files left in the temporary folder:"
-    grep '^[-+][^-+]' "$work/temp.diff" | head -40
-fi
-[ "$failed" -eq 0 ] || exit 1
-echo "uninstalled: the user's registry and files as before the install"
+uninstall_and_compare "$newer_version"
