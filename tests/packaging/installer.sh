@@ -147,6 +147,30 @@ printf 'installed into %s: %s; Start menu, Explorer commands and Apps entry in p
 # view; and its shell expands %1 but not %V, so the background's command is run from a copy of its
 # key beside it with %V written as %1, which Windows expands to the same folder.
 
+# The program whose window $1 is must be plinthor.exe itself, with the arguments $2 (no command
+# interpreter between, whose console would show); what it was goes to $started. Wine gives a
+# process the arguments of its Windows command line.
+started_directly() {
+    started=$(tr '\0' ' ' <"/proc/$(xdotool getwindowpid "$1")/cmdline" | sed 's/ *$//')
+    [ "$started" = "$2" ]
+}
+# The wizard's pages, typed through to Finish.
+to_finish() {
+    keys Return
+    type_text "ledger report"
+    keys Tab
+    type_text "ledgr"
+    keys Return
+    type_text "fortran"
+    keys Tab
+    type_text "f90"
+    keys Tab
+    type_text "inc"
+    keys Tab
+    type_text "md"
+    keys Return Return
+}
+
 elsewhere=$work/elsewhere
 mkdir -p "$elsewhere/skels"
 cp "$source/examples/skels/template.skl" "$elsewhere/skels/"
@@ -161,19 +185,8 @@ run_command() {
     (cd "$elsewhere" && exec "$wine_run" "$shell_verb" "$verb" "$class" "$folder" >"$work/out" 2>"$work/err") &
     app=$!
     wait_window
-    keys Return
-    type_text "ledger report"
-    keys Tab
-    type_text "ledgr"
-    keys Return
-    type_text "fortran"
-    keys Tab
-    type_text "f90"
-    keys Tab
-    type_text "inc"
-    keys Tab
-    type_text "md"
-    keys Return Return
+    started_directly "$win" "$location\\plinthor.exe $folder" || fail "$class: the command started $started"
+    to_finish
     for _ in $(seq 120); do running || break; sleep 1; done
     running && stop "the wizard did not end after Finish"
     set +e
@@ -185,9 +198,9 @@ run_command() {
     written=$(cd "$unix_folder" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
     [ "$written" = "ledgr.ext ledgr.tpl ledgr.txt skels" ] || fail "$class: the folder $folder holds: $written"
     grep -q "Language:    Fortran" "$unix_folder/ledgr.tpl" 2>/dev/null || fail "$class: ledgr.tpl lacks the language"
-    stray=$(cd "$elsewhere" && ls | grep -v '^skels$' || true)
+    stray=$(cd "$elsewhere" && ls | grep -v '^skels$' | tr '\n' ' ' || true)
     [ -z "$stray" ] || fail "$class: files written into the folder the command was started from: $stray"
-    stray=$(cd "$installed" && ls | grep '^ledgr' || true)
+    stray=$(cd "$installed" && ls | grep '^ledgr' | tr '\n' ' ' || true)
     [ -z "$stray" ] || fail "$class: files written into the program's folder: $stray"
     rm -rf "$unix_folder"
     printf '%s command on %s wrote: %s\n' "$class" "$folder" "$written"
@@ -199,6 +212,40 @@ command=$(reg_value "$background_key\\command" "" | sed 's/%V/%1/g')
 run_command 'HKCU\Software\Classes\Directory\Background' plinthor-wine 'Vorlagen für Ölmühle'
 "$wine_run" reg delete "$background_key-wine" /f >/dev/null 2>&1
 [ "$failed" -eq 0 ] || exit 1
+
+# --- the Start menu's entry, opened by the shell: plinthor.exe --choose-folder, whose folder
+# chooser takes the folder's path typed into it; the wizard then writes there. The shell hands back
+# no process for a shortcut's target, so the wizard is followed through its windows.
+
+name='Vorlagen vom Startmenü'
+unix_folder=$(unix_path "$profile")/$name
+mkdir -p "$unix_folder/skels"
+cp "$source/examples/skels/template.skl" "$unix_folder/skels/"
+"$wine_run" "$shell_verb" --open "$start_menu\\plinthor.lnk" >"$work/out" 2>"$work/err" ||
+    stop "the shell could not open the Start menu's shortcut: $(cat "$work/err")"
+chooser=""
+for _ in $(seq 120); do
+    chooser=$(xdotool search --name '^Choose the folder for the new template$' 2>/dev/null | head -1)
+    [ -n "$chooser" ] && break
+    sleep 1
+done
+[ -n "$chooser" ] || stop "no folder chooser from the Start menu's shortcut"
+app=$(xdotool getwindowpid "$chooser")
+started_directly "$chooser" "$location\\plinthor.exe --choose-folder" || fail "the shortcut started $started"
+settle
+xdotool windowfocus --sync "$chooser" 2>/dev/null || xdotool windowfocus "$chooser"
+type_text "$profile\\$name"
+keys Return
+wait_window
+to_finish
+for _ in $(seq 120); do running || break; sleep 1; done
+running && stop "the wizard from the Start menu did not end after Finish"
+app=""
+written=$(cd "$unix_folder" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$written" = "ledgr.ext ledgr.tpl ledgr.txt skels" ] || fail "from the Start menu, the folder $name holds: $written"
+rm -rf "$unix_folder"
+[ "$failed" -eq 0 ] || exit 1
+printf 'the Start menu'"'"'s entry, the folder %s typed into its chooser, wrote: %s\n' "$name" "$written"
 
 # --- uninstalled as Apps does it, quietly: nothing of ours is left. $1 names the build.
 

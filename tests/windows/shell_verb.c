@@ -7,10 +7,15 @@
  *                                      for the menu of a folder's empty space), another name as a
  *                                      class name, "-" for the folder's own. Waits for the
  *                                      program and ends with its exit status.
+ *   shell_verb.exe --open FILE         ShellExecuteExW with the default verb, as a click on FILE in
+ *                                      the Start menu; waits for the program when the shell hands
+ *                                      its process back (Wine's does not for a shortcut's target).
  *   shell_verb.exe --shortcut FILE.lnk prints the shortcut's target, arguments, working folder and
  *                                      icon, one a line, in UTF-8.
  * Arguments are read as UTF-16, so that a folder's name keeps every letter. */
+/* windows.h first: the shell headers need its types. */
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 #include <stdio.h>
@@ -28,12 +33,15 @@ static int show_shortcut(const wchar_t* file) {
     int icon = 0;
     int status = 1;
     if (FAILED(CoInitialize(NULL))) return 125;
-    if (SUCCEEDED(CoCreateInstance(&CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, &IID_IShellLinkW, (void**)&link)) &&
+    if (SUCCEEDED(CoCreateInstance(&CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, &IID_IShellLinkW,
+                                   (void**)&link)) &&
         SUCCEEDED(link->lpVtbl->QueryInterface(link, &IID_IPersistFile, (void**)&persist)) &&
         SUCCEEDED(persist->lpVtbl->Load(persist, file, STGM_READ))) {
-        if (SUCCEEDED(link->lpVtbl->GetPath(link, text, MAX_PATH, NULL, SLGP_RAWPATH))) print_utf8(L"target", text);
+        if (SUCCEEDED(link->lpVtbl->GetPath(link, text, MAX_PATH, NULL, SLGP_RAWPATH)))
+            print_utf8(L"target", text);
         if (SUCCEEDED(link->lpVtbl->GetArguments(link, text, MAX_PATH))) print_utf8(L"arguments", text);
-        if (SUCCEEDED(link->lpVtbl->GetWorkingDirectory(link, text, MAX_PATH))) print_utf8(L"directory", text);
+        if (SUCCEEDED(link->lpVtbl->GetWorkingDirectory(link, text, MAX_PATH)))
+            print_utf8(L"directory", text);
         if (SUCCEEDED(link->lpVtbl->GetIconLocation(link, text, MAX_PATH, &icon))) print_utf8(L"icon", text);
         status = 0;
     } else {
@@ -45,20 +53,23 @@ static int show_shortcut(const wchar_t* file) {
     return status;
 }
 
-static int run_verb(const wchar_t* verb, const wchar_t* class_name, const wchar_t* folder) {
+static int run_verb(const wchar_t* verb, const wchar_t* class_name, const wchar_t* folder,
+                    BOOL need_process) {
     SHELLEXECUTEINFOW execute;
     DWORD status = 0;
     ZeroMemory(&execute, sizeof execute);
     execute.cbSize = sizeof execute;
     /* The program's process to wait for; no error box of the shell's own, an error code instead. */
     execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    if (wcsncmp(class_name, L"HKCU\\", 5) == 0) {
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, class_name + 5, 0, KEY_READ, &execute.hkeyClass) != ERROR_SUCCESS) {
+    /* With no class, the file's own. */
+    if (class_name && wcsncmp(class_name, L"HKCU\\", 5) == 0) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, class_name + 5, 0, KEY_READ, &execute.hkeyClass) !=
+            ERROR_SUCCESS) {
             fprintf(stderr, "shell_verb: no key %ls\n", class_name);
             return 125;
         }
         execute.fMask |= SEE_MASK_CLASSKEY;
-    } else if (wcscmp(class_name, L"-") != 0) {
+    } else if (class_name) {
         execute.fMask |= SEE_MASK_CLASSNAME;
         execute.lpClass = class_name;
     }
@@ -70,6 +81,7 @@ static int run_verb(const wchar_t* verb, const wchar_t* class_name, const wchar_
         return 126;
     }
     if (!execute.hProcess) {
+        if (!need_process) return 0;
         fprintf(stderr, "shell_verb: the shell started no process\n");
         return 127;
     }
@@ -84,7 +96,10 @@ int main(void) {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv) return 125;
     if (argc == 3 && wcscmp(argv[1], L"--shortcut") == 0) return show_shortcut(argv[2]);
-    if (argc == 4) return run_verb(argv[1], argv[2], argv[3]);
-    fprintf(stderr, "usage: shell_verb VERB CLASS|- FOLDER, or shell_verb --shortcut FILE.lnk\n");
+    if (argc == 3 && wcscmp(argv[1], L"--open") == 0) return run_verb(NULL, NULL, argv[2], FALSE);
+    if (argc == 4) return run_verb(argv[1], wcscmp(argv[2], L"-") == 0 ? NULL : argv[2], argv[3], TRUE);
+    fprintf(
+        stderr,
+        "usage: shell_verb VERB CLASS|- FOLDER, shell_verb --open FILE, shell_verb --shortcut FILE.lnk\n");
     return 125;
 }
