@@ -60,6 +60,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "plinthor is installed"
 !define MUI_FINISHPAGE_TEXT "To write a template into a folder, right-click the folder in Explorer, or the empty space in the open folder, and choose $\"${VERB_TEXT}$\" (on Windows 11 under $\"Show more options$\"). The folder needs the skeleton as skels\template.skl.$\r$\n$\r$\nFrom the Start menu, plinthor first asks for the folder."
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\plinthor.exe"
 !define MUI_FINISHPAGE_RUN_PARAMETERS "--choose-folder"
 !define MUI_FINISHPAGE_RUN_TEXT "Start plinthor now"
