@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages as a user meets them, on this machine: lintian finds no error in them;
 # apt-get installs them; the installed plinthor, started under Xvfb in a folder with a skeleton
-# and driven by keys, writes the template's files on Finish; a C program builds against the
+# and driven by keys, writes the template's files on Finish, and so it does when its desktop entry
+# is launched on a folder (desktop.sh); a C program builds against the
 # installed library through pkg-config and through find_package, and runs; the installed strandel
 # command writes the same files as those builds, and has its manual page and bash completion;
 # removing the packages
@@ -130,6 +131,9 @@ grep -q "Ledger Report" "$work/wizard/ledgr.txt" || fail "ledgr.txt lacks the te
 grep -q "Language:    Fortran" "$work/wizard/ledgr.tpl" || fail "ledgr.tpl lacks the language"
 stop_xvfb
 echo "plinthor wrote $(cd "$work/wizard" && ls ledgr.* | tr '\n' ' ')"
+
+# The desktop entry, its actions and metadata, and the wizard started as a desktop starts it.
+"$source/tests/packaging/desktop.sh" "$source" || fail "the installed desktop entry"
 
 echo "== apt-get purge"
 # shellcheck disable=SC2086
