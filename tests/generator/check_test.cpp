@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "check.hpp"
 #include "io/environment.hpp"
-#include "language/record.hpp"
 #include "memory_environment.hpp"
-#include "plan/dry_run.hpp"
+#include "plan/front_end.hpp"
 #include "random_skeleton.hpp"
-#include "scan/scanner.hpp"
 
 namespace {
 
-using command::Finding;
+using strandel::Finding;
 using Kind = Finding::Kind;
 
 struct Expected {
@@ -42,13 +39,26 @@ struct Case {
     std::string absent = {};              // in no message
     std::size_t shortName = 5;            // the short name's length
     std::vector<std::string> opens = {};  // when given, the suffixes opened
+    std::vector<std::string> accepted = {};
 };
+
+std::vector<Finding> check(const std::string& skeleton, std::size_t shortName,
+                           std::vector<std::string>* opened = nullptr,
+                           std::vector<std::string> accepted = {}) {
+    strandel::CheckOptions options;
+    options.shortNameLength = shortName;
+    options.accepted = std::move(accepted);
+    return strandel::checkSkeleton(skeleton, options, opened);
+}
 
 std::string show(const std::vector<Finding>& findings) {
     std::string s;
     for (const Finding& f : findings)
         s += std::to_string(f.line) + ":" + std::to_string(f.column) +
-             (f.kind == Kind::Warning ? " warning: " : " note: ") + f.message + "\n";
+             (f.kind == Kind::Warning ? " warning: "
+              : f.kind == Kind::Error ? " error: "
+                                      : " note: ") +
+             f.message + "\n";
     return s;
 }
 
@@ -217,7 +227,7 @@ class CheckCase : public ::testing::TestWithParam<Case> {};
 TEST_P(CheckCase, ReportsWhatTheGeneratorDoes) {
     const Case& c = GetParam();
     std::vector<std::string> opened;
-    const std::vector<Finding> found = command::checkSkeleton(c.skeleton, c.shortName, &opened);
+    const std::vector<Finding> found = check(c.skeleton, c.shortName, &opened, c.accepted);
     ASSERT_EQ(found.size(), c.findings.size()) << show(found);
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Expected& e = c.findings[i];
@@ -246,7 +256,7 @@ TEST(Check, ExampleSkeletonHasNoWarning) {
     ASSERT_TRUE(file) << STRANDEL_EXAMPLE_SKELETON;
     const std::string skeleton((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> opened;
-    const std::vector<Finding> found = command::checkSkeleton(skeleton, 5, &opened);
+    const std::vector<Finding> found = check(skeleton, 5, &opened);
     ASSERT_EQ(found.size(), 1U) << show(found);
     EXPECT_EQ(found[0].kind, Kind::Note);
     EXPECT_FALSE(opened.empty());
@@ -268,7 +278,7 @@ TEST(Check, PrintsAsCompilersDoAndSaysWhetherItWarned) {
     for (const Printed& p : table) {
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(command::printFindings(out, "s.skl", p.findings), p.status);
+        EXPECT_EQ(strandel::printFindings(out, "s.skl", p.findings), p.status);
         std::rewind(out);
         std::string text;
         for (int ch; (ch = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(ch));
@@ -336,15 +346,10 @@ TEST(Check, OpensTheFilesTheScannerOpens) {
         std::string skeleton;
         pieces.addPieces(skeleton, 1 + pieces.random().below(60), 200);
         std::vector<std::string> opened;
-        command::checkSkeleton(skeleton, shortName.size(), &opened);
+        check(skeleton, shortName.size(), &opened);
 
         OpenLog log;
-        {
-            strandel::Scanner scanner(log);
-            scanner.setRecord(record);
-            scanner.setInput(std::make_unique<strandel::testing::MemorySource>(skeleton, 7));
-            scanner.run();
-        }
+        strandel::generate(record, std::make_unique<strandel::testing::MemorySource>(skeleton, 7), log);
         std::vector<std::string> expected;
         for (const std::string& name : log.names) expected.push_back(name.substr(shortName.size()));
         ASSERT_EQ(opened, expected) << ::testing::PrintToString(skeleton);
