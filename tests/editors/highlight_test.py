@@ -250,7 +250,9 @@ def textmate_marks(files, sample, lines, work):
     env = dict(os.environ)
     env.setdefault("NODE_PATH", str(cache / "strandel/editors-npm/node_modules"))
     result = subprocess.run(["node", str(here / "textmate_scopes.js"), str(grammar), str(sample)],
-                            env=env, check=True, capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+                            env=env, capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+    if result.returncode != 0:
+        sys.exit(f"FAIL: vscode-textmate could not run the grammar: {result.stderr.strip()}")
     tokens = json.loads(result.stdout)
     if tokens["scopeName"] != grammar_entry["scopeName"]:
         fail(f"the grammar's scope {tokens['scopeName']} is not the extension's {grammar_entry['scopeName']}")
