@@ -164,11 +164,12 @@ def kate_marks(files, sample, lines, work):
         "No Placeholder": "no-placeholder",
         "Text": "text",
     }
+    # The generated definition alone: an installed copy, of the same name, stays out of sight.
     data = work / "share"
     (data / "org.kde.syntax-highlighting/syntax").mkdir(parents=True)
     shutil.copy(files / "kate/strandel.xml", data / "org.kde.syntax-highlighting/syntax")
     (work / "home").mkdir()
-    env = dict(os.environ, XDG_DATA_DIRS=f"{data}:/usr/share", XDG_DATA_HOME=str(work / "home"),
+    env = dict(os.environ, XDG_DATA_DIRS=str(data), XDG_DATA_HOME=str(work / "home"),
                XDG_CONFIG_HOME=str(work / "home"), XDG_CACHE_HOME=str(work / "home"), QT_QPA_PLATFORM="offscreen")
 
     def highlighter(*options):
