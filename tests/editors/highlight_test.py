@@ -6,10 +6,11 @@ every character as marks.txt says the generator's scanner reads it.
     highlight_test.py ENGINE EDITORS_DIR SAMPLE MARKS
 
 ENGINE is vim (Vim itself, headless: synIDattr at each character), gtksourceview (GtkSourceView 5
-through PyGObject: the context classes after a forced highlight), kate (kate-syntax-highlighter:
-the formats it traces, and the colours of its HTML page) or textmate (VS Code's vscode-textmate
-with Oniguruma, from the folder NODE_PATH names, or else from the one scripts/install-deps
-editors fills: ~/.cache/strandel/editors-npm). EDITORS_DIR is where make_editors wrote the
+through PyGObject: the context classes after a forced highlight), gtksourceview4 (the same with
+version 4, which Debian 12's gedit uses), kate (kate-syntax-highlighter: the formats it traces,
+and the colours of its HTML page) or textmate (VS Code's vscode-textmate with Oniguruma, from the
+folder NODE_PATH names, or else from the one scripts/install-deps editors fills:
+~/.cache/strandel/editors-npm). EDITORS_DIR is where make_editors wrote the
 files. Each engine also has to know a .skl file for a skeleton by its name alone.
 
 Run by /usr/bin/python3, whose PyGObject the GtkSourceView engine needs.
@@ -114,13 +115,14 @@ qall!
     return shown
 
 
-def gtksourceview_marks(files, sample, lines, work):
+def gtksourceview_marks(files, sample, lines, work, version="5"):
     import gi
 
-    gi.require_version("GtkSource", "5")
+    gi.require_version("GtkSource", version)
     from gi.repository import GtkSource
 
-    GtkSource.init()
+    if version == "5":
+        GtkSource.init()
     manager = GtkSource.LanguageManager()
     manager.set_search_path([str(files / "gtksourceview")] + manager.get_search_path())
     language = manager.guess_language(sample.name, None)
@@ -137,7 +139,9 @@ def gtksourceview_marks(files, sample, lines, work):
     for number, line in enumerate(lines):
         marks = []
         for column in range(len(line)):
-            it = buffer.get_iter_at_line_offset(number, column)[1]
+            it = buffer.get_iter_at_line_offset(number, column)
+            # GTK 4 gives whether the place is in the buffer as well.
+            it = it[1] if isinstance(it, tuple) else it
             classes = set(buffer.get_context_classes_at_iter(it)) - {"no-spell-check", "directive-line"}
             # A mark is a style too: the engine's own tags, which bear no name, set its colour.
             styled = any(t.props.name is None for t in it.get_tags())
@@ -275,6 +279,7 @@ def textmate_marks(files, sample, lines, work):
 ENGINES = {
     "vim": vim_marks,
     "gtksourceview": gtksourceview_marks,
+    "gtksourceview4": lambda *args: gtksourceview_marks(*args, version="4"),
     "kate": kate_marks,
     "textmate": textmate_marks,
 }
