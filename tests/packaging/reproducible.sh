@@ -15,7 +15,7 @@ src=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 "$src/scripts/install-deps" reproducible
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/strandel-reproducible.XXXXXX")
-snapshot=$(git -C "$src" stash create)
+snapshot=$(git -C "$src" -c user.name=reproducible -c user.email=reproducible@invalid stash create)
 [ -n "$snapshot" ] || snapshot=HEAD
 epoch=$(git -C "$src" log -1 --format=%ct HEAD)
 echo "reproducible: $(git -C "$src" rev-parse --short HEAD)$([ "$snapshot" = HEAD ] || echo ' with its changes'), in $work"
