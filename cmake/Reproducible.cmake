@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Whoever builds a release from the same commit with the same tools gets the same bytes, in
 # whatever folder, at whatever time. What would differ otherwise, and what takes care of it:
-#   - the folder: compilers write it into file names (__FILE__, debug information, the assembler's
-#     .file symbol, which the linker's build ID hashes). A Release build maps it to "."; the other
-#     builds keep full paths, for debuggers and sanitizer reports.
+#   - the folder: the compiler writes it wherever a file is named, by __FILE__ (assert, a log
+#     line) or in debug information. A Release build has neither today, and maps the folder to
+#     "." so that one added later brings no folder in; the other builds keep full paths, for
+#     debuggers and sanitizer reports.
 #   - the time: the scripts set SOURCE_DATE_EPOCH to the commit's time, which CPack and `cmake -E
 #     tar` give every archive member and Qt's rcc every resource. Nothing of ours uses __DATE__ or
 #     __TIME__, and -Wdate-time says so if one comes in (an error where warnings are errors).
