@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "check.hpp"
 #include "io/environment.hpp"
 #include "io/memory_source.hpp"
-#include "plan/dry_run.hpp"
+#include "plan/front_end.hpp"
 #include "skeletons.hpp"
 
 namespace strandel::bench {
@@ -51,7 +50,9 @@ int main(int argc, char** argv) {
                     strandel::dryRun(record, std::make_unique<strandel::MemorySource>(text));
                 if (plan.files.empty() && kind == SkeletonKind::Files) return 1;
                 auto t1 = std::chrono::steady_clock::now();
-                const auto found = command::checkSkeleton(text, std::strlen(record.NAME_SHORT));
+                strandel::CheckOptions options;
+                options.shortNameLength = std::strlen(record.NAME_SHORT);
+                const auto found = strandel::checkSkeleton(text, options);
                 auto t2 = std::chrono::steady_clock::now();
                 dry.push_back(seconds(t1 - t0) * 1e3);
                 check.push_back(seconds(t2 - t1) * 1e3);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,15 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "check.hpp"
 #include "codepage.hpp"
 #include "io/file_names.hpp"
 #include "io/memory_source.hpp"
 #include "io/process_environment.hpp"
 #include "io/skeleton.hpp"
-#include "language/record.hpp"
-#include "plan/dry_run.hpp"
-#include "scan/scanner.hpp"
+#include "plan/front_end.hpp"
 #include "staging.hpp"
 #include "strandel.h"
 #include "unicode.hpp"
@@ -44,27 +42,29 @@
 
 namespace {
 
-using strandel::Field;
-
 constexpr const char* kProgram = "strandel";
 
-// The six values, by the names of their options and of their keys in a values file.
+// The six values, by the names of their options and of their keys in a values file, and the
+// record's field that each one fills.
 struct ValueOption {
     const char* key;
-    Field field;
+    std::size_t offset;
+    std::size_t size;  // the text and the NUL after it
+    bool isShortName = false;
 };
+#define STRANDEL_FIELD(member) offsetof(MYTPLOPTS, member), sizeof(MYTPLOPTS::member)
 constexpr std::array<ValueOption, 6> kValueOptions{{
-    {"name", Field::NameLong},
-    {"short", Field::NameShort},
-    {"language", Field::Language},
-    {"source-ext", Field::SourceExt},
-    {"extern-ext", Field::ExternExt},
-    {"doc-ext", Field::DocExt},
+    {"name", STRANDEL_FIELD(NAME_LONG)},
+    {"short", STRANDEL_FIELD(NAME_SHORT), true},
+    {"language", STRANDEL_FIELD(LANGUAGE)},
+    {"source-ext", STRANDEL_FIELD(SOURCE_EXT)},
+    {"extern-ext", STRANDEL_FIELD(EXTERN_EXT)},
+    {"doc-ext", STRANDEL_FIELD(DOC_EXT)},
 }};
+#undef STRANDEL_FIELD
 
-// A field holds its text and the NUL after it.
-std::size_t capacity(Field field) {
-    return strandel::kFieldSlots[static_cast<std::size_t>(field)].capacity - 1;
+std::size_t capacity(const ValueOption& option) {
+    return option.size - 1;
 }
 
 struct UsageError {
@@ -78,6 +78,7 @@ struct Arguments {
     std::optional<std::string> directory;
     std::optional<std::string> skeleton;  // "-": standard input
     std::optional<std::string> output;
+    std::vector<std::string> accepted;  // --accept's names, for --check
     bool check = false;
     bool dryRun = false;
     bool force = false;
@@ -111,9 +112,9 @@ std::string fieldBytes(const ValueOption& option, std::string_view utf8, const s
     }
     // Every file is named by the short name and a suffix of letters and dots: a separator (or a
     // Windows drive's colon) in the short name would put files outside the output folder.
-    if (option.field == Field::NameShort && bytes.find_first_of("/\\:") != std::string::npos)
+    if (option.isShortName && bytes.find_first_of("/\\:") != std::string::npos)
         throw UsageError{named + "no '/', '\\' or ':', which would put files outside the output folder"};
-    const std::size_t most = capacity(option.field);
+    const std::size_t most = capacity(option);
     if (bytes.size() > most)
         throw UsageError{named + "at most " + std::to_string(most) + " characters, not " +
                          std::to_string(bytes.size())};
@@ -257,6 +258,19 @@ Arguments parse(const std::vector<std::string>& args) {
             a.output = value();
         } else if (name == "--check") {
             flag(a.check);
+        } else if (name == "--accept") {
+            // A list, or the option again for each name.
+            const std::string list = value();
+            for (std::size_t from = 0;;) {
+                const std::size_t comma = list.find(',', from);
+                const std::string one = list.substr(from, comma == std::string::npos ? comma : comma - from);
+                if (!strandel::isPlaceholderWord(one))
+                    throw UsageError{"--accept: '" + one +
+                                     "' is no name of letters, digits and '_' (give it without its '@')"};
+                a.accepted.push_back(one);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
         } else if (name == "--dry-run") {
             flag(a.dryRun);
         } else if (name == "--force") {
@@ -269,6 +283,7 @@ Arguments parse(const std::vector<std::string>& args) {
             throw UsageError{"unknown option '" + name + "'"};
         }
     }
+    if (!a.accepted.empty() && !a.check) throw UsageError{"--accept works with --check only"};
     return a;
 }
 
@@ -324,7 +339,7 @@ std::string help() {
     for (std::size_t i = 0; i < kValueOptions.size(); ++i) {
         std::string option = std::string("      --") + kValueOptions[i].key + " TEXT";
         option.resize(25, ' ');
-        text += option + meaning[i] + " (at most " + std::to_string(capacity(kValueOptions[i].field)) + ")\n";
+        text += option + meaning[i] + " (at most " + std::to_string(capacity(kValueOptions[i])) + ")\n";
     }
     text +=
         "      --values FILE      the values from FILE, in key=value lines\n"
@@ -332,6 +347,9 @@ std::string help() {
         "      --check            check the skeleton and write nothing: each slip\n"
         "                         that would pass silently, at its line and column;\n"
         "                         needs no values\n"
+        "      --accept NAME,...  with --check: @NAME@ belongs to another tool and is\n"
+        "                         copied as it stands; no warning for it (a near\n"
+        "                         miss of a placeholder is still one)\n"
         "      --dry-run          list the files that would be written, with their\n"
         "                         sizes, and write nothing\n"
         "      --force            replace files that exist already\n"
@@ -345,7 +363,8 @@ std::string help() {
         "replaces nothing.\n\n"
         "Exit status: 0 done (--check: no warning); 1 files exist already and nothing\n"
         "was written (--check: warnings); 2 a usage error, a skeleton that cannot be\n"
-        "read, or files that could not be written (then none was).\n";
+        "read (--check: or is UTF-16), or files that could not be written (then none\n"
+        "was).\n";
     return text;
 }
 
@@ -436,9 +455,8 @@ int run(const std::vector<std::string>& args) {
         for (std::size_t i = 0; i < kValueOptions.size(); ++i) {
             if (!a.values[i]) continue;
             const std::string bytes = fieldBytes(kValueOptions[i], *a.values[i], a.origins[i]);
-            const strandel::FieldSlot slot =
-                strandel::kFieldSlots[static_cast<std::size_t>(kValueOptions[i].field)];
-            std::memcpy(reinterpret_cast<char*>(&record) + slot.offset, bytes.data(), bytes.size());
+            std::memcpy(reinterpret_cast<char*>(&record) + kValueOptions[i].offset, bytes.data(),
+                        bytes.size());
         }
     } catch (const UsageError& e) {
         say(std::string(kProgram) + ": " + e.message);
@@ -465,13 +483,14 @@ int run(const std::vector<std::string>& args) {
             return 2;
         }
         // A file name's length depends on the short name: the longest one unless it is given.
-        const bool shortGiven = a.values[indexOf(*valueOption("short"))].has_value();
-        const std::size_t shortName =
-            shortGiven ? strandel::fieldText(record, Field::NameShort).size() : capacity(Field::NameShort);
+        strandel::CheckOptions options;
+        if (a.values[indexOf(*valueOption("short"))])
+            options.shortNameLength = strnlen(record.NAME_SHORT, sizeof record.NAME_SHORT);
+        options.accepted = a.accepted;
         const std::string shown = !a.skeleton          ? "skels/template.skl"
                                   : *a.skeleton == "-" ? "<stdin>"
                                                        : *a.skeleton;
-        return command::printFindings(stdout, shown, command::checkSkeleton(*bytes, shortName));
+        return strandel::printFindings(stdout, shown, strandel::checkSkeleton(*bytes, options));
     }
 
     const strandel::Plan plan = strandel::dryRun(record, skeleton.source());
@@ -518,12 +537,7 @@ int run(const std::vector<std::string>& args) {
     bool whole = false;
     {
         command::StagedEnvironment staged(env, outputFolder);
-        {
-            strandel::Scanner scanner(staged);
-            scanner.setRecord(record);
-            scanner.setInput(skeleton.source());
-            scanner.run();
-        }  // the last file is closed here, its failure reported like any other
+        strandel::generate(record, skeleton.source(), staged);
         std::fflush(stdout);
         written = staged.commit();
         whole = !staged.failed();

@@ -144,10 +144,18 @@ refusal)
     ln -s "$work/elsewhere" "$work/link/ledgr.tpl"
     strandel_args "$work/link" "$ledger"
     [ "$status" = 1 ] && [ ! -e "$work/elsewhere" ] || fail "a dangling link was written through ($status)"
+    # A file replaced keeps its permissions: an executable stays one, a private file private.
+    chmod 0755 "$work/run/ledgr.ext"
+    echo "kept as it was" >"$work/run/ledgr.tpl"
+    chmod 0600 "$work/run/ledgr.tpl"
     strandel_args "$work/run" "$ledger" --force
     [ "$status" = 0 ] || fail "--force: exit status $status: $(cat "$work/run.err")"
     same_tree "$work/ref" "$work/run" "--force did not write the library's files"
-    echo "refused over ledgr.ext with status 1, wrote nothing; --force wrote all three"
+    [ "$(stat -c %a "$work/run/ledgr.ext")" = 755 ] ||
+        fail "--force: ledgr.ext was 0755, is $(stat -c %a "$work/run/ledgr.ext")"
+    [ "$(stat -c %a "$work/run/ledgr.tpl")" = 600 ] ||
+        fail "--force: ledgr.tpl was 0600, is $(stat -c %a "$work/run/ledgr.tpl")"
+    echo "refused over ledgr.ext with status 1, wrote nothing; --force wrote all three, modes kept"
     ;;
 
 bad-values)
@@ -204,6 +212,9 @@ a folder that does not exist|-C;$work/none|cannot work in $work/none
 a short name that climbs out|--short=../x|--short: no '/', '\\' or ':'
 a short name with a backslash|--short=a\\b|--short: no '/', '\\' or ':'
 a short name with a drive's colon|--short=c:|--short: no '/', '\\' or ':'
+--accept without --check|--accept=prefix|--accept works with --check only
+an accepted name with its delimiters|--check;--accept=@prefix@|--accept: '@prefix@' is no name
+an empty name in the list|--check;--accept=prefix,,libdir|--accept: '' is no name
 EOF
     [ "$rows" -ge 20 ] || fail "only $rows rows ran"
     echo "$rows bad values and options: status 2, the option and the rule named, nothing written"
@@ -222,7 +233,15 @@ values-file)
     fresh "$work/run2"
     strandel_in "$work/run2" --language=Cobol --values="$work/ledger.values"
     same_tree "$work/ref" "$work/run2" "--language before --values"
-    echo "--values with --language overriding the file: the library's files"
+    # The value is everything after the first '=', more of them included.
+    reference "$work/ref3" "A=B =C" ledgr Fortran f90 inc md
+    fresh "$work/run3"
+    printf 'name=A=B =C\nshort=ledgr\nlanguage=Fortran\nsource-ext=f90\nextern-ext=inc\ndoc-ext=md\n' \
+        >"$work/equals.values"
+    strandel_in "$work/run3" --values "$work/equals.values"
+    [ "$status" = 0 ] || fail "name=A=B =C: exit status $status: $(cat "$work/run3.err")"
+    same_tree "$work/ref3" "$work/run3" "name=A=B =C is not the name 'A=B =C'"
+    echo "--values with --language overriding the file, and a value holding '=': the library's files"
     ;;
 
 directory)
@@ -265,6 +284,10 @@ incomplete)
     grep -q 'nothing written' "$work/long.err" || fail "the run does not say it wrote nothing: $(cat "$work/long.err")"
     [ -z "$(listing "$work/long")" ] || fail "a failed run wrote: $(listing "$work/long")"
     [ "$(ls -A "$work/long")" = skels ] || fail "left behind: $(ls -A "$work/long")"
+    # The dry run says so too.
+    strandel_in "$work/long" --short=ab --dry-run
+    grep -q '^could not open abxyyyy' "$work/long.err" || fail "the dry run hides the scanner's message: $(cat "$work/long.err")"
+    grep -q '^would write ab.before (' "$work/long.out" || fail "the dry run's list: $(cat "$work/long.out")"
     fresh "$work/blocked"
     mkdir "$work/blocked/ab.dir"
     echo "old" >"$work/blocked/ab.ok"
@@ -448,7 +471,33 @@ check)
     mkdir -p "$work/none"
     strandel_in "$work/none" --check
     [ "$status" = 2 ] || fail "no skeleton: status $status, not 2"
-    echo "--check: 0 on the example, 1 on slips at their lines and columns, 2 without a skeleton; nothing written"
+    # A suffix of 255 bytes: too long with the longest short name, five letters, and not with --short's two.
+    fresh "$work/long"
+    printf '+File:.%0254d\n' 0 | tr 0 n >"$work/long/skels/template.skl"
+    strandel_in "$work/long" --check
+    [ "$status" = 1 ] && grep -q '^skels/template.skl:1:7: warning: .* is 260 bytes long with a short name of 5' "$work/long.out" ||
+        fail "a name too long for a five-letter short name, without --short: status $status: $(cat "$work/long.out")"
+    strandel_in "$work/long" --check --short=ab
+    [ "$status" = 0 ] || fail "the same name with --short=ab: status $status: $(cat "$work/long.out")"
+    # Another tool's names, accepted; a near miss stays a warning.
+    fresh "$work/pc"
+    printf '+File:.pc\nprefix=@prefix@\nlibdir=@libdir@\nName: @TEMPLATE_NAME@\n' >"$work/pc/skels/template.skl"
+    strandel_in "$work/pc" --check
+    [ "$status" = 1 ] && [ "$(grep -c ': warning: ' "$work/pc.out")" = 2 ] ||
+        fail "@prefix@ and @libdir@ not accepted: status $status: $(cat "$work/pc.out")"
+    strandel_in "$work/pc" --check --accept prefix --accept=libdir
+    [ "$status" = 0 ] && [ ! -s "$work/pc.out" ] || fail "--accept prefix --accept=libdir: status $status: $(cat "$work/pc.out")"
+    printf '@TEMPLATE_NAM@\n' >>"$work/pc/skels/template.skl"
+    strandel_in "$work/pc" --check --accept prefix,libdir,TEMPLATE_NAM
+    [ "$status" = 1 ] && grep -q "^skels/template.skl:5:1: warning: .*did you mean '@TEMPLATE_NAME@'" "$work/pc.out" ||
+        fail "a near miss accepted: status $status: $(cat "$work/pc.out")"
+    # A skeleton saved as UTF-16: one error, status 2.
+    fresh "$work/utf16"
+    printf '\377\376+\000F\000i\000l\000e\000:\000.\000a\000\n\000' >"$work/utf16/skels/template.skl"
+    strandel_in "$work/utf16" --check
+    [ "$status" = 2 ] && [ "$(cat "$work/utf16.out")" = "skels/template.skl:1:1: error: $(sed -n 's/.*error: //p' "$work/utf16.out")" ] &&
+        grep -q 'UTF-16' "$work/utf16.out" || fail "UTF-16: status $status: $(cat "$work/utf16.out")"
+    echo "--check: 0 on the example, 1 on slips at their lines and columns, 2 without a skeleton or on UTF-16; the short name's longest length; --accept; nothing written"
     ;;
 
 completion)

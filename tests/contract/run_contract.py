@@ -126,11 +126,12 @@ class Image:
     def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
-        parts = data.split(maxsplit=4)
-        if parts[0] != b"P6" or parts[3] != b"255":
+        # One whitespace byte ends the header: the first pixel's bytes may be whitespace too.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if not header:
             raise RuntimeError("not a PPM picture")
-        self.width, self.height = int(parts[1]), int(parts[2])
-        self.pixels = parts[4][: self.width * self.height * 3]
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.pixels = data[header.end() : header.end() + self.width * self.height * 3]
         self.path = path
 
     def rgb(self, x, y):

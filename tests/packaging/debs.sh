@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages as a user meets them, on this machine: lintian finds no error in them;
 # apt-get installs them; the installed plinthor, started under Xvfb in a folder with a skeleton
-# and driven by keys, writes the template's files on Finish; a C program builds against the
+# and driven by keys, writes the template's files on Finish, and so it does when its desktop entry
+# is launched on a folder (desktop.sh); a C program builds against the
 # installed library through pkg-config and through find_package, and runs; the installed strandel
-# command writes the same files as those builds, and has its manual page and bash completion;
+# command writes the same files as those builds, and has its manual page and bash completion; Vim,
+# GtkSourceView 5 and KSyntaxHighlighting know a skeleton from the files it installs for them;
 # removing the packages
 # leaves none of their files or folders behind. Needs root (apt-get, dpkg).
 #   debs.sh DIST_DIR SOURCE_DIR
@@ -110,6 +112,35 @@ bash -c '. /usr/share/bash-completion/completions/strandel; COMP_WORDS=(strandel
          [ "${COMPREPLY[*]}" = --dry-run ]' || fail "the bash completion does not complete --dry"
 echo "strandel wrote $(cd "$work/command" && ls ledgr.* | tr '\n' ' ')"
 
+echo "== the editors' highlighting of skeletons, where each editor looks"
+for file in vim/vimfiles/syntax/strandel.vim vim/vimfiles/ftdetect/strandel.vim \
+    gtksourceview-5/language-specs/strandel.lang gtksourceview-4/language-specs/strandel.lang \
+    org.kde.syntax-highlighting/syntax/strandel.xml mime/packages/strandel.xml \
+    strandel/editors/vscode/package.json strandel/editors/vscode/syntaxes/strandel.tmLanguage.json; do
+    dpkg -S "/usr/share/$file" 2>/dev/null | grep -q '^strandel:' || fail "the strandel package holds no /usr/share/$file"
+done
+printf 'Hello @TEMPLATE_NAME@\n+File: .txt\n' >"$work/sample.skl"
+# Debian's Vim, with its own runtime path and nothing of ours named.
+vim -Nu NONE -i NONE -n -es -c 'filetype on' -c 'syntax on' -c "edit $work/sample.skl" \
+    -c "call writefile([&filetype, synIDattr(synID(1, 7, 1), 'name'), synIDattr(synID(2, 1, 1), 'name')], '$work/vim.out')" \
+    -c 'qall!' </dev/null || fail "vim failed on a skeleton"
+[ "$(tr '\n' ' ' <"$work/vim.out")" = "strandel strandelPlaceholder strandelDirective " ] ||
+    fail "Vim shows the installed skeleton as: $(tr '\n' ' ' <"$work/vim.out")"
+# The shared MIME database, brought up to date by its trigger, knows *.skl.
+grep -q '^[0-9]*:text/x-strandel-skeleton:\*\.skl$' /usr/share/mime/globs2 ||
+    fail "the MIME database has no text/x-strandel-skeleton for *.skl"
+QT_QPA_PLATFORM=offscreen kate-syntax-highlighter "$work/sample.skl" 2>/dev/null | grep -q 'Definition (strandel skeleton)' ||
+    fail "kate-syntax-highlighter does not know a .skl file"
+/usr/bin/python3 -c '
+import gi, sys
+gi.require_version("GtkSource", "5")
+from gi.repository import GtkSource
+GtkSource.init()
+language = GtkSource.LanguageManager.get_default().guess_language(sys.argv[1], None)
+sys.exit(0 if language and language.get_id() == "strandel" else 1)' "$work/sample.skl" ||
+    fail "GtkSourceView 5 does not know a .skl file"
+echo "Vim, GtkSourceView 5 and kate-syntax-highlighter know the installed skeleton language"
+
 echo "== the installed plinthor under Xvfb"
 start_xvfb
 mkdir -p "$work/wizard/skels"
@@ -130,6 +161,9 @@ grep -q "Ledger Report" "$work/wizard/ledgr.txt" || fail "ledgr.txt lacks the te
 grep -q "Language:    Fortran" "$work/wizard/ledgr.tpl" || fail "ledgr.tpl lacks the language"
 stop_xvfb
 echo "plinthor wrote $(cd "$work/wizard" && ls ledgr.* | tr '\n' ' ')"
+
+# The desktop entry, its actions and metadata, and the wizard started as a desktop starts it.
+"$source/tests/packaging/desktop.sh" "$source" || fail "the installed desktop entry"
 
 echo "== apt-get purge"
 # shellcheck disable=SC2086

@@ -35,12 +35,18 @@ run=$work/run
 mkdir -p "$run/skels"
 cp "$source/examples/skels/template.skl" "$run/skels/"
 (cd "$run" && cmake -E tar xf "$zip")
-expected="LICENSE.txt README.txt libstrandel.dll.a plinthor.exe skels strandel.def strandel.dll strandel.exe strandel.h"
+expected="LICENSE.txt README.txt editors libstrandel.dll.a plinthor.exe skels strandel.def strandel.dll strandel.exe strandel.h"
 found=$(cd "$run" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$found" = "$expected" ] || fail "the zip holds: $found"
 
+editors="editors/gtksourceview/strandel.lang editors/kate/strandel.xml editors/vim/ftdetect/strandel.vim
+editors/vim/syntax/strandel.vim editors/vscode/package.json editors/vscode/syntaxes/strandel.tmLanguage.json"
+found=$(cd "$run" && find editors -type f | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$found" = "$(echo $editors)" ] || fail "the zip's editors folder holds: $found"
+grep -q '@TEMPLATE_NAME@' "$run/editors/vim/syntax/strandel.vim" || fail "the Vim syntax file names no placeholder"
+
 cr=$(printf '\r')
-for text in LICENSE.txt README.txt strandel.def strandel.h; do
+for text in LICENSE.txt README.txt strandel.def strandel.h $editors; do
     lines=$(wc -l <"$run/$text")
     crlf=$(grep -c "$cr\$" "$run/$text" || true)
     [ "$lines" -gt 0 ] && [ "$crlf" = "$lines" ] || fail "$text: $crlf of $lines lines end in CR LF"

@@ -6,7 +6,8 @@
 #   wizard_gui.sh SCENARIO BIN_DIR WINE_RUN LINUX_CALLER SKELETON SHOTS_DIR [START_DETACHED]
 # SCENARIO: finish | cancel | escape | alt-f4 | survives-back | needs-dll | no-skeleton |
 #           no-skeleton-detached | unwritable-output | skeleton-on-stdin | replace-detached |
-#           read-fails | read-fails-in-library | no-skeleton-cyrillic
+#           read-fails | read-fails-in-library | no-skeleton-cyrillic | folder-argument |
+#           choose-folder | choose-cancel | missing-folder
 # START_DETACHED (start_detached.exe) starts the program with no standard handles, as Explorer does.
 set -eu
 scenario=$1
@@ -21,6 +22,9 @@ top=$(mktemp -d)
 work=$top
 # A folder whose name has letters outside the Windows code page, for the box to spell.
 [ "$scenario" != no-skeleton-cyrillic ] || { work="$top/Шаблоны" && mkdir "$work"; }
+# The folder a shortcut or Explorer names: a blank, and letters outside the Windows code page.
+[ "$scenario" != folder-argument ] || { work="$top/Новый шаблон" && mkdir "$work"; }
+[ "$scenario" != choose-folder ] || { work="$top/chosen folder" && mkdir "$work"; }
 app=""
 cleanup() {
     [ -z "$app" ] || kill "$app" 2>/dev/null || true
@@ -60,6 +64,34 @@ start_in_run() {
     mkdir -p "$work/run"
     (cd "$work/run" && exec "$wine_run" "$work/app/plinthor.exe" <"${stdin:-/dev/null}" >"$work/out" 2>"$work/err") &
     app=$!
+}
+
+# Started in another folder than $work/run, with the arguments given, as a shortcut starts it.
+start_elsewhere() {
+    mkdir -p "$top/elsewhere"
+    (cd "$top/elsewhere" && exec "$wine_run" "$work/app/plinthor.exe" "$@" </dev/null >"$work/out" 2>"$work/err") &
+    app=$!
+}
+
+# The Windows name of a folder of ours.
+windows_path() {
+    printf 'Z:%s\n' "$(printf '%s' "$1" | tr / '\\')"
+}
+
+# Waits for the folder chooser and gives it the keyboard; its id goes to $chooser.
+wait_chooser() {
+    chooser=""
+    for _ in $(seq 900); do
+        running || fail "the program ended before the folder chooser showed: $(cat "$work/err")"
+        chooser=$(xdotool search --name '^Choose the folder for the new template$' 2>/dev/null | head -1)
+        [ -n "$chooser" ] && break
+        sleep 1
+    done
+    [ -n "$chooser" ] || fail "no folder chooser"
+    settle
+    xdotool windowfocus --sync "$chooser" 2>/dev/null || xdotool windowfocus "$chooser"
+    mkdir -p "$shots"
+    import -display "$DISPLAY" -window "$chooser" "$shots/$scenario-chooser.png"
 }
 
 # As Explorer starts a double-clicked program: no console, no standard handles.
@@ -351,6 +383,56 @@ case "$scenario" in
         [ "$status" -eq 2 ] || fail "exit status $status, not 2"
         grep -q "input in flex scanner failed" "$work/err" || fail "the line did not reach standard error: $(cat "$work/err")"
         echo "exit status 2, the line in the box and on standard error"
+        ;;
+    folder-argument | choose-folder)
+        # Started in another folder, as a shortcut or Explorer starts it: the folder on the command
+        # line, or the one picked in the folder chooser, is where the skeleton is read and where
+        # the files go, and nothing is written where the program was started.
+        put_skeleton
+        if [ "$scenario" = folder-argument ]; then
+            start_elsewhere "$(windows_path "$work/run")"
+        else
+            start_elsewhere --choose-folder
+            wait_chooser
+            type_text "$(windows_path "$work/run")"
+            keys Return
+            # The chooser may open the folder typed rather than choose it; then its own button
+            # takes the folder it shows.
+            if [ -n "$(xdotool search --name '^Choose the folder for the new template$' 2>/dev/null)" ]; then
+                keys Return
+            fi
+        fi
+        wait_window
+        to_last_page
+        keys Return
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
+        [ -z "$(ls "$top/elsewhere")" ] || fail "files written where it was started: $(ls "$top/elsewhere")"
+        expect_files "My First Template" tmplx "Object P" pasx incl text
+        ;;
+    choose-cancel)
+        # Cancel in the folder chooser ends the program: no wizard, nothing written.
+        put_skeleton
+        start_elsewhere --choose-folder
+        wait_chooser
+        keys Escape
+        wait_exit
+        [ "$status" -eq 0 ] || fail "exit status $status"
+        [ -z "$(wizard_window)" ] || fail "a wizard after Cancel"
+        expect_nothing_written
+        ;;
+    missing-folder)
+        # A folder that cannot be entered is named in a box; no wizard works on another folder.
+        put_skeleton
+        start_elsewhere "$(windows_path "$work/gone")"
+        win=""
+        read_message_box missing-folder
+        expect_in_box "cannot be opened" "gone"
+        keys Return
+        wait_exit
+        [ "$status" -eq 2 ] || fail "exit status $status, not 2"
+        [ -z "$(ls "$top/elsewhere")" ] || fail "files written where it was started"
+        expect_nothing_written
         ;;
     *) fail "unknown scenario" ;;
 esac

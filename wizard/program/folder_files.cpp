@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "io/file_names.hpp"
-#include "language/rules.hpp"
+#include "plan/front_end.hpp"
 #include "unicode.hpp"
 
 namespace plinthor {
@@ -67,7 +67,7 @@ bool namedFrom(std::basic_string_view<Char> name, std::basic_string_view<Char> s
     const auto suffix = name.substr(shortName.size());
     return std::all_of(suffix.begin(), suffix.end(), [](Char c) {
         const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
-        return unit < 0x80 && strandel::isNameChar(static_cast<unsigned char>(unit));
+        return unit < 0x80 && strandel::isSuffixByte(static_cast<unsigned char>(unit));
     });
 }
 

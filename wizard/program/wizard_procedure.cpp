@@ -15,7 +15,7 @@
 #include "folder_files.hpp"
 #include "io/process_environment.hpp"
 #include "io/skeleton.hpp"
-#include "plan/dry_run.hpp"
+#include "plan/front_end.hpp"
 #include "standard_streams.hpp"
 #include "wizard_window.hpp"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// dry_run.cpp - the counting environment and the dry run of the scanner.
-#include "plan/dry_run.hpp"
+// dry_run.cpp - the real run and the dry run of the scanner: the same scan into the caller's
+// environment, or into one that counts the bytes of each file.
+#include "plan/front_end.hpp"
 
 #include <map>
 #include <string_view>
@@ -59,16 +60,24 @@ private:
 
 }  // namespace
 
+void generate(const MYTPLOPTS& record, std::unique_ptr<ByteSource> skeleton, Environment& env) {
+    Scanner scanner(env);
+    scanner.setRecord(record);
+    scanner.setInput(std::move(skeleton));
+    scanner.run();
+}  // the last file is closed here, its failure reported like any other
+
 Plan dryRun(const MYTPLOPTS& record, std::unique_ptr<ByteSource> skeleton) {
     Plan result;
     {
         CountingEnvironment env(result);
-        Scanner scanner(env);
-        scanner.setRecord(record);
-        scanner.setInput(std::move(skeleton));
-        scanner.run();
+        generate(record, std::move(skeleton), env);
     }
     return result;
+}
+
+bool isSuffixByte(unsigned char c) {
+    return isNameChar(c);
 }
 
 }  // namespace strandel

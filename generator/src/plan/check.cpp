@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// check.cpp - the skeleton check: text mode, then the scanner's automaton token by token, with
-// plain text passed over in bulk, and at each place where the automaton falls short of a token
-// that the author probably meant, a finding.
-#include "check.hpp"
+// check.cpp - the skeleton check: the encoding first (UTF-16, a byte-order mark, UTF-8 letters),
+// text mode, then the scanner's automaton token by token, with plain text passed over in bulk, and
+// at each place where the automaton falls short of a token that the author probably meant, a
+// finding.
+#include "plan/front_end.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@
 #include "scan/scanner.hpp"
 #include "scan/text_scan.hpp"
 
-namespace command {
+namespace strandel {
 
 namespace {
 
@@ -137,6 +139,11 @@ std::string upperCase(std::string_view s) {
     for (char& c : u) c = upper(c);
     return u;
 }
+std::string lowerCase(std::string_view s) {
+    std::string l(s);
+    for (char& c : l) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return l;
+}
 
 // At most one letter missing, added, changed, or swapped with its neighbour.
 bool withinOneEdit(std::string_view a, std::string_view b) {
@@ -160,8 +167,89 @@ std::optional<std::string_view> closestPlaceholder(std::string_view word) {
     return std::nullopt;
 }
 
-// Skeleton bytes as their characters, control bytes as \xNN.
-void appendCharacters(std::string& out, std::string_view bytes) {
+// --- encodings
+
+// The length of the UTF-8 sequence at the start of `s`, or 0 when none starts there: strict, with
+// no overlong form, surrogate or code point past U+10FFFF.
+std::size_t utf8Sequence(const unsigned char* s, std::size_t n) {
+    const unsigned char c = s[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (n < length || s[1] < low || s[1] > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((s[i] & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+struct Utf8Look {
+    bool valid = true;                 // every byte above ASCII is part of a UTF-8 sequence
+    std::optional<std::size_t> first;  // where the first sequence starts
+};
+
+// Whether the bytes above ASCII from `from` on all form UTF-8 sequences, and where the first one
+// is. Plain ASCII is passed over eight bytes at a time.
+Utf8Look lookForUtf8(std::string_view data, std::size_t from) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    const std::size_t n = data.size();
+    Utf8Look look;
+    for (std::size_t i = from; i < n;) {
+        for (std::uint64_t word; i + 8 <= n; i += 8) {
+            std::memcpy(&word, d + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+        }
+        while (i < n && d[i] < 0x80) ++i;
+        if (i == n) break;
+        const std::size_t length = utf8Sequence(d + i, n - i);
+        if (length == 0) return {false, std::nullopt};
+        if (!look.first) look.first = i;
+        i += length;
+    }
+    return look;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+struct Utf16Look {
+    bool found = false;
+    bool bigEndian = false;
+    bool marked = false;
+};
+
+// A skeleton saved as UTF-16 ("Unicode" in Windows' editors): by its byte-order mark, or by a NUL
+// beside nearly every character at its start.
+Utf16Look lookForUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return {true, false, true};
+    if (bytes.starts_with("\xFE\xFF")) return {true, true, true};
+    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 512) / 2;
+    if (pairs < 2) return {};
+    std::size_t little = 0, big = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const bool even = bytes[2 * k] == 0, odd = bytes[2 * k + 1] == 0;
+        little += odd && !even ? 1U : 0U;
+        big += even && !odd ? 1U : 0U;
+    }
+    if (little * 4 >= pairs * 3) return {true, false, false};
+    if (big * 4 >= pairs * 3) return {true, true, false};
+    return {};
+}
+
+// Skeleton bytes as their characters, control bytes as \xNN. In a skeleton that looks like UTF-8,
+// a UTF-8 sequence is quoted as it stands, as the author typed it; any other byte as the
+// generator reads it, a Windows-1252 character.
+void appendCharacters(std::string& out, std::string_view bytes, bool utf8 = false) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         // Printable ASCII is the same in the code page and in UTF-8: taken a run at a time.
@@ -172,6 +260,15 @@ void appendCharacters(std::string& out, std::string_view bytes) {
         out.append(bytes.substr(i, run - i));
         if (run == bytes.size()) return;
         const auto b = static_cast<unsigned char>(bytes[run]);
+        const std::size_t sequence =
+            utf8 && b >= 0x80
+                ? utf8Sequence(reinterpret_cast<const unsigned char*>(bytes.data()) + run, bytes.size() - run)
+                : 0;
+        if (sequence != 0) {
+            out.append(bytes.substr(run, sequence));
+            i = run + sequence;
+            continue;
+        }
         if (b < 0x80) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
@@ -187,19 +284,24 @@ void appendCharacters(std::string& out, std::string_view bytes) {
 // thousands of them.
 class Message {
 public:
-    Message() : text_(own_) {}
+    explicit Message(bool utf8 = false) : text_(own_), utf8_(utf8) {}
     // Put together in a buffer that is kept from one message to the next, and copied out at its
     // size: a reserve per message would leave most of a page unused behind every finding.
-    explicit Message(std::string& scratch) : text_(scratch) { text_.clear(); }
+    explicit Message(std::string& scratch, bool utf8 = false) : text_(scratch), utf8_(utf8) { text_.clear(); }
     Message& operator<<(std::string_view plain) {
         text_ += plain;
         return *this;
     }
     // Skeleton bytes quoted, a long run cut short.
     Message& quoted(std::string_view bytes) {
-        const bool cut = bytes.size() > kLongestQuote;
+        std::size_t keep = std::min(bytes.size(), kLongestQuote);
+        // A letter of several bytes is quoted whole or not at all.
+        while (utf8_ && keep < bytes.size() && keep > 0 &&
+               (static_cast<unsigned char>(bytes[keep]) & 0xC0) == 0x80)
+            --keep;
+        const bool cut = keep < bytes.size();
         text_.push_back('\'');
-        appendCharacters(text_, bytes.substr(0, kLongestQuote));
+        appendCharacters(text_, bytes.substr(0, keep), utf8_);
         text_ += cut ? "...'" : "'";
         return *this;
     }
@@ -215,10 +317,11 @@ public:
 private:
     std::string own_;
     std::string& text_;
+    bool utf8_;
 };
 
-std::string quote(std::string_view bytes) {
-    return Message().quoted(bytes).take();
+std::string quote(std::string_view bytes, bool utf8 = false) {
+    return Message(utf8).quoted(bytes).take();
 }
 
 std::string fileName(std::string_view suffix) {
@@ -282,11 +385,17 @@ struct Open {
 
 class Checker {
 public:
-    Checker(std::string_view data, std::size_t shortName, std::vector<std::string>* opened)
+    // `mark`: the length of a byte-order mark at the start; `utf8`: whether the skeleton looks like
+    // UTF-8, and so is quoted as such.
+    Checker(std::string_view data, const CheckOptions& options, std::size_t mark, bool utf8,
+            std::vector<std::string>* opened)
         : data_(data),
           d_(reinterpret_cast<const unsigned char*>(data.data())),
           n_(data.size()),
-          shortName_(shortName),
+          shortName_(options.shortNameLength),
+          accepted_(options.accepted),
+          mark_(mark),
+          utf8_(utf8),
           opened_(opened),
           find_(strandel::text_scan::functions(strandel::text_scan::best()).find) {}
 
@@ -494,9 +603,12 @@ private:
                 const Match next = matchAt(w, StartState::Text);
                 if (next.rule != 0 && strandel::kRules[next.rule - 1].action == Action::WriteField) return;
                 closingAt_ = w;
+                const auto meant = closestPlaceholder(word);
+                // Another tool's name, copied on purpose; a near miss of a placeholder never is.
+                if (!meant && std::find(accepted_.begin(), accepted_.end(), word) != accepted_.end()) return;
                 Message m(scratch_);
                 m.quoted(data_.substr(at, w + 1 - at)) << " is no placeholder and is copied as it stands";
-                if (const auto meant = closestPlaceholder(word)) {
+                if (meant) {
                     m << "; did you mean ";
                     m.quoted(*meant) << "?";
                 }
@@ -544,7 +656,8 @@ private:
         opens_.clear();
         ignoredFrom_ = ignoredTo_ = placeholderEnd_ = 0;
         placeholders_.clear();
-        if (at > lineStart_)
+        // A byte-order mark alone before it is reported as such.
+        if (at > lineStart_ && !(lineStart_ == 0 && at == mark_))
             warn(place(lineStart_), "the text before " + quote(kDirective) + " on this line " +
                                         whereTextGoes() + ", not to the file this line opens");
         state_ = StartState::FileName;
@@ -605,7 +718,8 @@ private:
         for (const auto& [p, at] : placeholders_)
             warn(at, quote(p) + " is not replaced on a directive line; this line " + opensList());
         for (const auto& [text, at] : dropped_)
-            warn(at, quote(text) + " on a directive line is part of no file name and is dropped; this line " +
+            warn(at, quote(text, utf8_) +
+                         " on a directive line is part of no file name and is dropped; this line " +
                          opensList());
         dropped_.clear();
         if (opens_.empty())
@@ -628,7 +742,23 @@ private:
                 continue;
             }
             const auto [first, added] = firstOpened_.try_emplace(std::string(o.suffix), o.at);
-            if (added) continue;
+            if (added) {
+                // Windows matches file names whatever their case: there two suffixes that differ
+                // only in it open one file.
+                const auto [other, fresh] =
+                    firstFolded_.try_emplace(lowerCase(o.suffix), Open{o.suffix, o.at});
+                if (fresh) continue;
+                Message clash(scratch_);
+                clash.file(o.suffix) << " and ";
+                clash.file(other->second.suffix)
+                    << " differ only in letter case: on Windows they are one file, and opening it here "
+                       "truncates what was written to it before";
+                warn(o.at, clash.take());
+                Message firstTime(scratch_);
+                firstTime.file(other->second.suffix) << " was opened here";
+                note(other->second.at, firstTime.take(), true);
+                continue;
+            }
             Message again(scratch_);
             again.file(o.suffix) << " is opened a second time: what was written to it before is truncated";
             warn(o.at, again.take());
@@ -642,6 +772,9 @@ private:
     const unsigned char* d_;
     std::size_t n_;
     std::size_t shortName_;
+    const std::vector<std::string>& accepted_;
+    std::size_t mark_;
+    bool utf8_;
     std::vector<std::string>* opened_;
     strandel::text_scan::FindFunction find_;
 
@@ -664,6 +797,7 @@ private:
     Place ignoredPlace_;
     std::optional<std::string_view> current_;  // the suffix of the output text goes to; none: standard output
     std::unordered_map<std::string, Place> firstOpened_;
+    std::unordered_map<std::string, Open> firstFolded_;  // by the suffix in lower case
 
     std::string scratch_;  // where messages are put together
     std::vector<Finding> findings_;
@@ -671,15 +805,54 @@ private:
     Place lastWarning_;
 };
 
+// Where a byte lies, found on its own: the walk's own count goes forward only.
+Finding findingAt(std::string_view data, std::size_t pos, Finding::Kind kind, std::string message) {
+    const std::string_view before = data.substr(0, pos);
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    const auto lines = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    return {kind, lines + 1, pos - lineStart + 1, std::move(message)};
+}
+
 }  // namespace
 
-std::vector<Finding> checkSkeleton(std::string_view bytes, std::size_t shortNameLength,
+std::vector<Finding> checkSkeleton(std::string_view bytes, const CheckOptions& options,
                                    std::vector<std::string>* opened) {
+    // A UTF-16 skeleton is no text the generator can use: one finding, and nothing else to say.
+    if (const Utf16Look utf16 = lookForUtf16(bytes); utf16.found)
+        return {{Finding::Kind::Error, 1, 1,
+                 std::string("the skeleton is UTF-16 (") + (utf16.bigEndian ? "big" : "little") +
+                     "-endian, " + (utf16.marked ? "with" : "without") +
+                     " a byte-order mark): the generator reads each byte as a Windows-1252 character, so "
+                     "every character comes with a NUL byte and no " +
+                     quote(kDirective) +
+                     " is ever found; save it as UTF-8 without a byte-order mark, or as Windows-1252 "
+                     "(\"ANSI\")"}};
+
     std::string folded;
     std::optional<std::size_t> ctrlZ;
     const std::string_view data = textMode(bytes, folded, ctrlZ);
-    Checker checker(data, shortNameLength, opened);
+    const std::size_t mark = data.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    const Utf8Look utf8 = lookForUtf8(data, mark);
+    Checker checker(data, options, mark, utf8.valid && (mark != 0 || utf8.first), opened);
     checker.run();
+    std::vector<Finding> early;  // found apart from the walk, at the start of the skeleton
+    if (mark != 0)
+        early.push_back({Finding::Kind::Warning, 1, 1,
+                         "the skeleton starts with a UTF-8 byte-order mark: the generator reads it as three "
+                         "characters of text, " +
+                             quote(kUtf8Mark) +
+                             ", and copies them to standard output; save the skeleton as UTF-8 without a "
+                             "byte-order mark (\"UTF-8\", not \"UTF-8 with BOM\")"});
+    if (utf8.valid && utf8.first) {
+        const auto* at = reinterpret_cast<const unsigned char*>(data.data()) + *utf8.first;
+        const std::string_view letter = data.substr(*utf8.first, utf8Sequence(at, data.size() - *utf8.first));
+        early.push_back(findingAt(data, *utf8.first, Finding::Kind::Note,
+                                  "the skeleton looks like UTF-8, but the generator reads each byte as a "
+                                  "Windows-1252 character: " +
+                                      quote(letter, true) + " is read as " + quote(letter) +
+                                      "; text is copied byte for byte, a directive line drops these bytes, "
+                                      "and the values are filled in as Windows-1252"));
+    }
     if (ctrlZ) {
         const std::size_t rest = bytes.size() - *ctrlZ - 1;
         if (rest > 0)
@@ -689,20 +862,40 @@ std::vector<Finding> checkSkeleton(std::string_view bytes, std::size_t shortName
             checker.note(checker.end(), "a Ctrl-Z byte ends the skeleton here; nothing follows it");
     }
     const std::size_t before = checker.sawDirective() ? checker.firstDirective() : data.size();
-    if (before > 0)
+    if (before > mark)
         checker.note({1, 1}, "the text before the first " + quote(kDirective) + " goes to standard output");
-    return checker.findings();
+    std::vector<Finding> found = checker.findings();
+    if (early.empty()) return found;
+    // Each in its place among the others, ahead of those at the same place.
+    for (Finding& f : early) {
+        const auto place = std::find_if(found.begin(), found.end(), [&](const Finding& g) {
+            return g.line != f.line ? g.line > f.line : g.column >= f.column;
+        });
+        found.insert(place, std::move(f));
+    }
+    return found;
+}
+
+bool isPlaceholderWord(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(),
+                                        [](char c) { return isWordByte(static_cast<unsigned char>(c)); });
 }
 
 int printFindings(std::FILE* out, std::string_view shownPath, const std::vector<Finding>& findings) {
-    bool warned = false;
+    int status = 0;
     for (const Finding& f : findings) {
-        const bool warning = f.kind == Finding::Kind::Warning;
-        warned = warned || warning;
+        const char* kind = "note";
+        if (f.kind == Finding::Kind::Warning) {
+            kind = "warning";
+            status = std::max(status, 1);
+        } else if (f.kind == Finding::Kind::Error) {
+            kind = "error";
+            status = 2;
+        }
         std::fprintf(out, "%.*s:%zu:%zu: %s: %s\n", static_cast<int>(shownPath.size()), shownPath.data(),
-                     f.line, f.column, warning ? "warning" : "note", f.message.c_str());
+                     f.line, f.column, kind, f.message.c_str());
     }
-    return warned ? 1 : 0;
+    return status;
 }
 
-}  // namespace command
+}  // namespace strandel

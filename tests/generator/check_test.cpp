@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "check.hpp"
 #include "io/environment.hpp"
-#include "language/record.hpp"
 #include "memory_environment.hpp"
-#include "plan/dry_run.hpp"
+#include "plan/front_end.hpp"
 #include "random_skeleton.hpp"
-#include "scan/scanner.hpp"
 
 namespace {
 
-using command::Finding;
+using strandel::Finding;
 using Kind = Finding::Kind;
 
 struct Expected {
@@ -42,13 +39,26 @@ struct Case {
     std::string absent = {};              // in no message
     std::size_t shortName = 5;            // the short name's length
     std::vector<std::string> opens = {};  // when given, the suffixes opened
+    std::vector<std::string> accepted = {};
 };
+
+std::vector<Finding> check(const std::string& skeleton, std::size_t shortName,
+                           std::vector<std::string>* opened = nullptr,
+                           std::vector<std::string> accepted = {}) {
+    strandel::CheckOptions options;
+    options.shortNameLength = shortName;
+    options.accepted = std::move(accepted);
+    return strandel::checkSkeleton(skeleton, options, opened);
+}
 
 std::string show(const std::vector<Finding>& findings) {
     std::string s;
     for (const Finding& f : findings)
         s += std::to_string(f.line) + ":" + std::to_string(f.column) +
-             (f.kind == Kind::Warning ? " warning: " : " note: ") + f.message + "\n";
+             (f.kind == Kind::Warning ? " warning: "
+              : f.kind == Kind::Error ? " error: "
+                                      : " note: ") +
+             f.message + "\n";
     return s;
 }
 
@@ -206,6 +216,112 @@ const std::vector<Case> kCases = {
     {"a Windows-1252 byte quoted as its character",
      kFirst + "+File:\x80\n",
      {{Kind::Warning, 2, 1, "names no file"}, {Kind::Warning, 2, 7, "'\xE2\x82\xAC'"}}},
+    {"name of 259 bytes, text after it goes to it",
+     "+File:." + std::string(253, 'n') + "\nab +File:.b\n",
+     {{Kind::Warning, 2, 1, "on this line goes to <short>.nnn"}},
+     "dropped"},
+
+    // Names that differ only in letter case: one file on Windows.
+    {"two directives in other letter case",
+     "+File:.tpl\na\n+File:.b\n+File:.TPL\n",
+     {{Kind::Warning, 4, 7,
+       "<short>.TPL and <short>.tpl differ only in letter case: on Windows they are one file"},
+      {Kind::Note, 1, 7, "<short>.tpl was opened here"}},
+     "",
+     5,
+     {".tpl", ".b", ".TPL"}},
+    {"the same name twice is no case clash",
+     "+File:.Tpl\n+File:.Tpl\n",
+     {{Kind::Warning, 2, 7, "opened a second time"}, {Kind::Note, 1, 7, "first opened here"}},
+     "letter case"},
+
+    // Encodings.
+    {"a UTF-8 byte-order mark before the first directive",
+     "\xEF\xBB\xBF+File:.a\n",
+     {{Kind::Warning, 1, 1,
+       "a UTF-8 byte-order mark: the generator reads it as three characters of text, "
+       "'\xC3\xAF\xC2\xBB\xC2\xBF', "
+       "and copies them to standard output"}},
+     "on this line"},
+    {"a UTF-8 byte-order mark before text",
+     "\xEF\xBB\xBFhello\n+File:.a\n",
+     {{Kind::Warning, 1, 1, "byte-order mark"}, {Kind::Note, 1, 1, "the text before the first"}}},
+    {"UTF-8 letters in text: one note, at the first",
+     kFirst + "caf\xC3\xA9 cr\xC3\xA8me\nna\xC3\xAFve\n",
+     {{Kind::Note, 2, 4,
+       "looks like UTF-8, but the generator reads each byte as a Windows-1252 character: '\xC3\xA9' is "
+       "read as '\xC3\x83\xC2\xA9'"}}},
+    {"UTF-8 letters on a directive line, quoted as typed",
+     kFirst + "+File:.r\xC3\xA9sum\xC3\xA9\n",
+     {{Kind::Warning, 2, 1, "opens 2 files (<short>.r, <short>sum)"},
+      {Kind::Note, 2, 9, "looks like UTF-8"},
+      {Kind::Warning, 2, 9, "'\xC3\xA9' on a directive line is part of no file name"},
+      {Kind::Warning, 2, 14, "'\xC3\xA9' on a directive line"}}},
+    {"a byte-order mark and UTF-8 letters",
+     "\xEF\xBB\xBF+File:.a\n\xE2\x82\xAC\n",
+     {{Kind::Warning, 1, 1, "byte-order mark"}, {Kind::Note, 2, 1, "'\xE2\x82\xAC' is read as"}}},
+    {"Windows-1252 letters are no UTF-8",
+     kFirst + "caf\xE9\n+File:.\xE9\n",
+     {{Kind::Warning, 3, 8, "'\xC3\xA9' on a directive line"}},
+     "UTF-8"},
+    {"UTF-8 cut short is no UTF-8", kFirst + "caf\xC3\xA9 \xE2\x82\n", {}, "UTF-8"},
+    {"UTF-16 little-endian with its mark",
+     std::string("\xFF\xFE+\0F\0i\0l\0e\0:\0.\0a\0\n\0\0\0", 22),
+     {{Kind::Error, 1, 1, "is UTF-16 (little-endian, with a byte-order mark)"}}},
+    {"UTF-16 big-endian with its mark",
+     std::string("\xFE\xFF\0+\0F\0i\0l\0e\0:\0.\0a\0\n", 20),
+     {{Kind::Error, 1, 1, "is UTF-16 (big-endian, with a byte-order mark)"}}},
+    {"UTF-16 little-endian without a mark",
+     std::string("+\0F\0i\0l\0e\0:\0.\0a\0\n\0x\0\0\0", 20),
+     {{Kind::Error, 1, 1, "is UTF-16 (little-endian, without a byte-order mark)"}}},
+    {"UTF-16 big-endian without a mark",
+     std::string("\0+\0F\0i\0l\0e\0:\0.\0a\0\n", 18),
+     {{Kind::Error, 1, 1, "is UTF-16 (big-endian, without a byte-order mark)"}}},
+    {"a few NUL bytes are no UTF-16",
+     kFirst + std::string("a\0bcdefgh\n", 10),
+     {{Kind::Warning, 2, 2, "NUL"}}},
+
+    // Another tool's names, accepted; a near miss never is.
+    {".pc.in lines, names accepted",
+     kFirst + "prefix=@prefix@\nlibdir=@libdir@\nName: @TEMPLATE_NAME@\n",
+     {},
+     "",
+     5,
+     {},
+     {"prefix", "libdir"}},
+    {"a name not accepted",
+     kFirst + "prefix=@prefix@\nexec_prefix=@exec_prefix@\n",
+     {{Kind::Warning, 3, 13, "'@exec_prefix@' is no placeholder"}},
+     "did you mean",
+     5,
+     {},
+     {"prefix"}},
+    {"accepted as listed, in its capitals",
+     kFirst + "@PREFIX@ @prefix@\n",
+     {{Kind::Warning, 2, 1, "'@PREFIX@'"}},
+     "",
+     5,
+     {},
+     {"prefix"}},
+    {"a CMake name accepted",
+     kFirst + "set(PREFIX \"@CMAKE_INSTALL_PREFIX@\")\n",
+     {},
+     "",
+     5,
+     {},
+     {"CMAKE_INSTALL_PREFIX"}},
+    {"a CMake name not accepted",
+     kFirst + "set(PREFIX \"@CMAKE_INSTALL_PREFIX@\")\n",
+     {{Kind::Warning, 2, 13, "'@CMAKE_INSTALL_PREFIX@' is no placeholder"}},
+     "did you mean"},
+    {"a near miss accepted is still a warning",
+     kFirst + "@TEMPLATE_NAM@ @source_language@\n",
+     {{Kind::Warning, 2, 1, "did you mean '@TEMPLATE_NAME@'?"},
+      {Kind::Warning, 2, 16, "did you mean '@SOURCE_LANGUAGE@'?"}},
+     "",
+     5,
+     {},
+     {"TEMPLATE_NAM", "source_language"}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -217,7 +333,7 @@ class CheckCase : public ::testing::TestWithParam<Case> {};
 TEST_P(CheckCase, ReportsWhatTheGeneratorDoes) {
     const Case& c = GetParam();
     std::vector<std::string> opened;
-    const std::vector<Finding> found = command::checkSkeleton(c.skeleton, c.shortName, &opened);
+    const std::vector<Finding> found = check(c.skeleton, c.shortName, &opened, c.accepted);
     ASSERT_EQ(found.size(), c.findings.size()) << show(found);
     for (std::size_t i = 0; i < found.size(); ++i) {
         const Expected& e = c.findings[i];
@@ -246,7 +362,7 @@ TEST(Check, ExampleSkeletonHasNoWarning) {
     ASSERT_TRUE(file) << STRANDEL_EXAMPLE_SKELETON;
     const std::string skeleton((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> opened;
-    const std::vector<Finding> found = command::checkSkeleton(skeleton, 5, &opened);
+    const std::vector<Finding> found = check(skeleton, 5, &opened);
     ASSERT_EQ(found.size(), 1U) << show(found);
     EXPECT_EQ(found[0].kind, Kind::Note);
     EXPECT_FALSE(opened.empty());
@@ -264,11 +380,14 @@ TEST(Check, PrintsAsCompilersDoAndSaysWhetherItWarned) {
         {{{Kind::Warning, 3, 14, "w \xC3\xA9"}, {Kind::Note, 1, 7, "n"}},
          "s.skl:3:14: warning: w \xC3\xA9\ns.skl:1:7: note: n\n",
          1},
+        {{{Kind::Note, 1, 1, "n"}, {Kind::Error, 1, 1, "e"}, {Kind::Warning, 2, 1, "w"}},
+         "s.skl:1:1: note: n\ns.skl:1:1: error: e\ns.skl:2:1: warning: w\n",
+         2},
     };
     for (const Printed& p : table) {
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(command::printFindings(out, "s.skl", p.findings), p.status);
+        EXPECT_EQ(strandel::printFindings(out, "s.skl", p.findings), p.status);
         std::rewind(out);
         std::string text;
         for (int ch; (ch = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(ch));
@@ -336,15 +455,10 @@ TEST(Check, OpensTheFilesTheScannerOpens) {
         std::string skeleton;
         pieces.addPieces(skeleton, 1 + pieces.random().below(60), 200);
         std::vector<std::string> opened;
-        command::checkSkeleton(skeleton, shortName.size(), &opened);
+        check(skeleton, shortName.size(), &opened);
 
         OpenLog log;
-        {
-            strandel::Scanner scanner(log);
-            scanner.setRecord(record);
-            scanner.setInput(std::make_unique<strandel::testing::MemorySource>(skeleton, 7));
-            scanner.run();
-        }
+        strandel::generate(record, std::make_unique<strandel::testing::MemorySource>(skeleton, 7), log);
         std::vector<std::string> expected;
         for (const std::string& name : log.names) expected.push_back(name.substr(shortName.size()));
         ASSERT_EQ(opened, expected) << ::testing::PrintToString(skeleton);
