@@ -33,7 +33,7 @@ from_dll=$(imports "$exe" | awk -F '\t' 'tolower($1) == "strandel.dll" { print $
 "$objdump" -p "$exe" | grep -q '^Subsystem.*(Windows GUI)' || fail "plinthor.exe is not a GUI program"
 
 # Windows' own DLLs; libgcc, libstdc++ or winpthread among the imports would need shipping.
-system_dlls="kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll ole32.dll oleaut32.dll"
+system_dlls="kernel32.dll msvcrt.dll user32.dll gdi32.dll comctl32.dll ole32.dll oleaut32.dll shell32.dll"
 for binary in "$dll" "$exe"; do
     for needed in $(imports "$binary" | cut -f 1 | sort -u | tr 'A-Z' 'a-z'); do
         case " $system_dlls " in
