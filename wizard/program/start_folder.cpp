@@ -26,8 +26,12 @@ StartRequest usage(std::string what) {
     return {StartRequest::Kind::Usage, std::move(what)};
 }
 
+// The box shows `text`; standard error gets it on one line.
 int refuse(ui::Runtime& runtime, const std::string& text) {
-    std::fprintf(stderr, "plinthor: %s\n", text.c_str());
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "plinthor: %s\n", line.c_str());
     runtime.message(kWizardWindow.title, text);
     return 2;
 }
@@ -74,7 +78,8 @@ std::optional<int> enterStartFolder(ui::Runtime& runtime, std::span<const std::s
     // A folder that cannot be entered must not leave the wizard working on some other one.
     std::string why;
     if (!enterFolder(request.folder, why))
-        return refuse(runtime, "The folder " + request.folder + " cannot be opened: " + why + ".");
+        // The folder on a line of its own: a long path then wraps alone, not the words around it.
+        return refuse(runtime, "The folder\n" + request.folder + "\ncannot be opened: " + why + ".");
     return std::nullopt;
 }
 
