@@ -11,6 +11,12 @@
 # uninstaller leaving nothing either.
 #   installer.sh dist/plinthor-VERSION-win32-setup.exe SOURCE_DIR SHELL_VERB_EXE
 set -eu
+# xdotool types letters above ASCII only in a UTF-8 locale, which a fresh machine's bare C locale
+# is not; the folder typed into the chooser has one.
+if [ -z "${LC_ALL:-}${LC_CTYPE:-}${LANG:-}" ]; then
+    LANG=C.UTF-8
+    export LANG
+fi
 setup=$(realpath "$1")
 source=$(cd "$2" && pwd)
 shell_verb=$(realpath "$3")
