@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct ArgumentCase {
     Kind kind;
     std::string folder;  // for Folder; for Usage, a word of the reason
 };
+
+// By its name: the bytes of the whole case, which gtest would print otherwise, include padding.
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Arguments : public testing::TestWithParam<ArgumentCase> {};
 
