@@ -241,6 +241,21 @@ class QtDesktop(Desktop):
         return fx + fw - title_bar // 2 - 2, fy + title_bar // 2
 
 
+def wine_prefix_pids(prefix):
+    """The processes running in the Wine prefix: the program, Wine's server and its services."""
+    pids = []
+    needle = b"\0WINEPREFIX=" + prefix.encode() + b"\0"
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    if needle in b"\0" + f.read():
+                        pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
 class WineDesktop(Desktop):
     name = "win32"
     framed = True
@@ -271,17 +286,7 @@ class WineDesktop(Desktop):
 
     def busy_pids(self, program):
         # The program, Wine's server and services, and the X server: all of them must be idle.
-        pids = [self.xvfb_pid]
-        needle = b"\0WINEPREFIX=" + self.prefix.encode() + b"\0"
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    with open(f"/proc/{entry}/environ", "rb") as f:
-                        if needle in b"\0" + f.read():
-                            pids.append(int(entry))
-                except OSError:
-                    pass
-        return pids
+        return [self.xvfb_pid] + wine_prefix_pids(self.prefix)
 
     def frame(self, window):
         return window.wid  # Wine draws the frame into the window itself

@@ -29,7 +29,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from run_contract import DLU_H, DLU_W, TITLE, Image, alive, find_client, start_xvfb, ticks  # noqa: E402
+from run_contract import (DLU_H, DLU_W, TITLE, Image, alive, find_client, start_xvfb, ticks,  # noqa: E402
+                          wine_prefix_pids)
 
 PICTURE_AT = (2, 2)  # dialog units
 PAGES = ((1, "template"), (2, "template"), (3, "template"), (4, "finish"))
@@ -248,17 +249,7 @@ class WineScreen:
 
     def busy_pids(self, program):
         # The program, Wine's server and services, and the X server.
-        pids = [self.xvfb_pid]
-        needle = b"\0WINEPREFIX=" + self.prefix.encode() + b"\0"
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    with open(f"/proc/{entry}/environ", "rb") as f:
-                        if needle in b"\0" + f.read():
-                            pids.append(int(entry))
-                except OSError:
-                    pass
-        return pids
+        return [self.xvfb_pid] + wine_prefix_pids(self.prefix)
 
     def client(self, shot):
         return find_client(None, shot)  # Wine draws the frame and caption into the window

@@ -160,22 +160,6 @@ started_directly() {
     started=$(tr '\0' ' ' <"/proc/$(xdotool getwindowpid "$1")/cmdline" | sed 's/ *$//')
     [ "$started" = "$2" ]
 }
-# The wizard's pages, typed through to Finish.
-to_finish() {
-    keys Return
-    type_text "ledger report"
-    keys Tab
-    type_text "ledgr"
-    keys Return
-    type_text "fortran"
-    keys Tab
-    type_text "f90"
-    keys Tab
-    type_text "inc"
-    keys Tab
-    type_text "md"
-    keys Return Return
-}
 
 elsewhere=$work/elsewhere
 mkdir -p "$elsewhere/skels"
@@ -192,7 +176,7 @@ run_command() {
     app=$!
     wait_window
     started_directly "$win" "$location\\plinthor.exe $folder" || fail "$class: the command started $started"
-    to_finish
+    type_ledger_values_and_finish
     for _ in $(seq 120); do running || break; sleep 1; done
     running && stop "the wizard did not end after Finish"
     set +e
@@ -243,7 +227,7 @@ xdotool windowfocus --sync "$chooser" 2>/dev/null || xdotool windowfocus "$choos
 type_text "$profile\\$name"
 keys Return
 wait_window
-to_finish
+type_ledger_values_and_finish
 for _ in $(seq 120); do running || break; sleep 1; done
 running && stop "the wizard from the Start menu did not end after Finish"
 app=""

@@ -115,19 +115,7 @@ export DISPLAY
 (cd "$run" && exec "$wine_run" ./plinthor.exe >"$work/out" 2>"$work/err") &
 app=$!
 wait_window
-keys Return
-type_text "ledger report"
-keys Tab
-type_text "ledgr"
-keys Return
-type_text "fortran"
-keys Tab
-type_text "f90"
-keys Tab
-type_text "inc"
-keys Tab
-type_text "md"
-keys Return Return
+type_ledger_values_and_finish
 for _ in $(seq 120); do running || break; sleep 1; done
 running && { echo "FAIL: plinthor.exe did not end after Finish"; exit 1; }
 set +e

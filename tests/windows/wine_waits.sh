@@ -68,3 +68,20 @@ type_text() {
     xdotool type --delay 120 "$1"
     settle
 }
+
+# Types the ledger values into the wizard's pages and presses Finish.
+type_ledger_values_and_finish() {
+    keys Return
+    type_text "ledger report"
+    keys Tab
+    type_text "ledgr"
+    keys Return
+    type_text "fortran"
+    keys Tab
+    type_text "f90"
+    keys Tab
+    type_text "inc"
+    keys Tab
+    type_text "md"
+    keys Return Return
+}
