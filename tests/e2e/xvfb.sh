@@ -37,9 +37,27 @@ stop_xvfb() {
             if kill -0 "$xvfb_pid" 2>/dev/null; then echo "Xvfb (${DISPLAY:-no display}) still runs"; else echo "Xvfb (${DISPLAY:-no display}) had ended"; fi
             echo "what Xvfb wrote:" && cat "$xvfb_log"
         fi
+        # Waited for: a server still shutting down when the next one takes its display number
+        # breaks the new server's first clients.
         kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
     fi
     rm -f "${xvfb_log:-}"
+}
+
+# Starts openbox on the display and sets wm to its process. Returns once openbox manages the
+# screen (it has named itself on the root window): a window mapped while it is still starting can
+# be left unmapped for good, with no window manager ever showing it.
+start_openbox() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries + 1))
+        [ $tries -lt 100 ] || { echo "openbox did not start"; exit 1; }
+        sleep 0.1
+    done
 }
 
 # Waits for a visible window with the given title; prints its id, or nothing when none shows

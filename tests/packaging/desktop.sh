@@ -60,8 +60,7 @@ echo "validated: $entry, $metainfo and the icon at 8 sizes"
 
 echo "== started by GLib's launcher, under Xvfb with openbox"
 start_xvfb
-openbox >/dev/null 2>&1 &
-wm=$!
+start_openbox
 title="Veridane - Template Generation Wizard"
 elsewhere=$work/elsewhere
 mkdir -p "$elsewhere" "$work/home"
