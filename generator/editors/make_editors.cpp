@@ -26,10 +26,12 @@
 #include <vector>
 
 #include "language/rules.hpp"
+#include "plan/check_words.hpp"
 
 namespace {
 
 using strandel::Action;
+using strandel::isCheckWordByte;
 using strandel::kRules;
 using strandel::Pattern;
 using strandel::Rule;
@@ -45,12 +47,6 @@ struct Language {
     ByteSet suffix{};          // a directive line's bytes that name the next file
     ByteSet dropped{};         // the line's other bytes, ignored: all the others but the line end
 };
-
-// Not in the rule table: the check reports an @word@ of these bytes that is no placeholder as a
-// near miss, and the editors mark the same shape.
-bool isCheckWordByte(int c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 [[noreturn]] void refuse(const std::string& why) {
     std::fprintf(stderr, "make_editors: %s\n", why.c_str());
@@ -217,7 +213,8 @@ std::string placeholderPattern(const Language& lang, Dialect d) {
 // is marked.
 std::string noPlaceholderPattern(const Language& lang, Dialect d) {
     ByteSet word{};
-    for (int c = 0; c < 256; ++c) word[static_cast<std::size_t>(c)] = isCheckWordByte(c);
+    for (int c = 0; c < 256; ++c)
+        word[static_cast<std::size_t>(c)] = isCheckWordByte(static_cast<unsigned char>(c));
     std::vector<std::string> rests;
     for (const std::string& p : lang.placeholders) rests.push_back(p.substr(1));
     const std::string open = literal(std::string(1, lang.open), d);

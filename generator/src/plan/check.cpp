@@ -17,6 +17,7 @@
 #include "io/file_names.hpp"
 #include "language/automaton.hpp"
 #include "language/rules.hpp"
+#include "plan/check_words.hpp"
 #include "scan/scanner.hpp"
 #include "scan/text_scan.hpp"
 
@@ -115,8 +116,7 @@ constexpr std::ptrdiff_t kNear = 16;
 constexpr std::array<bool, 256> kWordBytes = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c)
-        t[static_cast<std::size_t>(c)] =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        t[static_cast<std::size_t>(c)] = isCheckWordByte(static_cast<unsigned char>(c));
     return t;
 }();
 bool isWordByte(unsigned char c) {
