@@ -143,6 +143,10 @@ read_message_box() {
     done
     [ -n "$box" ] || fail "no message box"
     settle
+    # Given the keyboard as a click would: a box with no window of ours under it (a folder that
+    # cannot be entered) has nothing that held it before, and X would leave keys with the window
+    # under the pointer.
+    xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
     mkdir -p "$shots"
     import -display "$DISPLAY" -window "$box" "$shots/$1.png"
     # Below the caption Wine draws, black on white.
